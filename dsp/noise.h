@@ -1,0 +1,27 @@
+// Per-channel xorshift32 noise (shifts 13, 17, 5) behind the near-silence
+// substitution and the output dither.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace dsp {
+
+inline void advanceNoise(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+}
+
+// Inputs this close to silence are replaced by noise of about 1e-17 x 2^32.
+constexpr double kTinyInputThreshold = 1.18e-23;
+constexpr double kSubstitutionScale = 1.18e-17;
+
+// Uses the state as it is, before this sample's step.
+inline double substituteTinyInput(double sample, uint32_t noiseState) {
+    if (std::fabs(sample) < kTinyInputThreshold)  // NaN is kept
+        return static_cast<double>(noiseState) * kSubstitutionScale;
+    return sample;
+}
+
+}  // namespace dsp

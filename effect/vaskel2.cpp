@@ -1,0 +1,56 @@
+#include "effect/vaskel2.h"
+
+#include <cstring>
+
+#include "dsp/block_values.h"
+#include "dsp/cascades.h"
+#include "dsp/process_block.h"
+#include "effect/seed_noise.h"
+
+Vaskel2::Vaskel2(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams), lowpass(1.0f), hipass(0.0f) {
+    dsp::clearHipass(signal);
+    signal.hipassCleared = false;
+    dsp::clearLowpass(signal);
+    signal.lowpassCleared = false;
+    seedNoise(signal.noiseStateL);
+    seedNoise(signal.noiseStateR);
+    canDoStrings.insert("plugAsChannelInsert");
+    canDoStrings.insert("plugAsSend");
+    canDoStrings.insert("x2in2out");
+    setNumInputs(2);
+    setNumOutputs(2);
+    setUniqueID(kUniqueId);
+    canProcessReplacing(true);
+    canDoubleReplacing(true);
+    programsAreChunks(true);
+    std::strncpy(programName, "Default", kVstMaxProgNameLen);
+    programName[kVstMaxProgNameLen] = '\0';
+}
+
+Vaskel2::~Vaskel2() = default;
+
+namespace {
+
+template <typename Sample>
+bool buffersPresent(Sample** inputs, Sample** outputs) {
+    return inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1];
+}
+
+}  // namespace
+
+void Vaskel2::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+    const dsp::BlockValues values =
+        dsp::blockValues(getSampleRate(), lowpass.load(std::memory_order_relaxed),
+                         hipass.load(std::memory_order_relaxed));
+    if (sampleFrames <= 0 || !buffersPresent(inputs, outputs)) return;
+    dsp::processBlock(signal, values, inputs, outputs, sampleFrames);
+}
+
+void Vaskel2::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) {
+    const dsp::BlockValues values =
+        dsp::blockValues(getSampleRate(), lowpass.load(std::memory_order_relaxed),
+                         hipass.load(std::memory_order_relaxed));
+    if (sampleFrames <= 0 || !buffersPresent(inputs, outputs)) return;
+    dsp::processBlock(signal, values, inputs, outputs, sampleFrames);
+}

@@ -1,0 +1,137 @@
+#include "host/audio_effect.h"
+
+#include <cstring>
+
+namespace {
+
+AudioEffect* instanceOf(AEffect* effect) {
+    return static_cast<AudioEffect*>(effect->object);
+}
+
+// The record's entries. No exception may reach the host, and effClose ends the
+// instance's life here because the record itself goes with it.
+VstIntPtr VSTCALLBACK dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index,
+                                    VstIntPtr value, void* ptr, float opt) {
+    AudioEffect* instance = instanceOf(effect);
+    try {
+        if (opcode == effClose) {
+            instance->dispatcher(opcode, index, value, ptr, opt);
+            delete instance;
+            return 1;
+        }
+        return instance->dispatcher(opcode, index, value, ptr, opt);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// The deprecated accumulating call: nothing is added to the outputs.
+void VSTCALLBACK processEntry(AEffect*, float**, float**, VstInt32) {}
+
+void VSTCALLBACK processReplacingEntry(AEffect* effect, float** inputs, float** outputs,
+                                       VstInt32 sampleFrames) {
+    instanceOf(effect)->processReplacing(inputs, outputs, sampleFrames);
+}
+
+void VSTCALLBACK processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
+                                             VstInt32 sampleFrames) {
+    instanceOf(effect)->processDoubleReplacing(inputs, outputs, sampleFrames);
+}
+
+void VSTCALLBACK setParameterEntry(AEffect* effect, VstInt32 index, float value) {
+    instanceOf(effect)->setParameter(index, value);
+}
+
+float VSTCALLBACK getParameterEntry(AEffect* effect, VstInt32 index) {
+    return instanceOf(effect)->getParameter(index);
+}
+
+}  // namespace
+
+AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
+    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
+    std::memset(&cEffect, 0, sizeof cEffect);
+    cEffect.magic = kEffectMagic;
+    cEffect.dispatcher = dispatchEntry;
+    cEffect.process = processEntry;
+    cEffect.setParameter = setParameterEntry;
+    cEffect.getParameter = getParameterEntry;
+    cEffect.numPrograms = numPrograms;
+    cEffect.numParams = numParams;
+    cEffect.numInputs = 1;
+    cEffect.numOutputs = 2;
+    cEffect.flags = effFlagsCanReplacing;
+    cEffect.ioRatio = 1.0f;
+    cEffect.object = this;
+    cEffect.uniqueID = fourCharCode('N', 'o', 'E', 'f');
+    cEffect.version = 1;
+    cEffect.processReplacing = processReplacingEntry;
+    cEffect.processDoubleReplacing = processDoubleReplacingEntry;
+}
+
+AudioEffect::~AudioEffect() = default;
+
+void AudioEffect::processReplacing(float**, float**, VstInt32) {}
+
+void AudioEffect::processDoubleReplacing(double**, double**, VstInt32) {}
+
+void AudioEffect::setFlag(VstInt32 flag, bool state) {
+    if (state)
+        cEffect.flags |= flag;
+    else
+        cEffect.flags &= ~flag;
+}
+
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt) {
+    char* text = static_cast<char*>(ptr);
+    switch (opcode) {
+        case effOpen:
+            open();
+            return 0;
+        case effClose:
+            close();
+            return 0;
+        case effSetProgram:
+            if (value >= 0 && value < numPrograms) setProgram(static_cast<VstInt32>(value));
+            return 0;
+        case effGetProgram:
+            return getProgram();
+        case effSetProgramName:
+            setProgramName(text);
+            return 0;
+        case effGetProgramName:
+            getProgramName(text);
+            return 0;
+        case effGetParamLabel:
+            getParameterLabel(index, text);
+            return 0;
+        case effGetParamDisplay:
+            getParameterDisplay(index, text);
+            return 0;
+        case effGetParamName:
+            getParameterName(index, text);
+            return 0;
+        case effSetSampleRate:
+            setSampleRate(opt);
+            return 0;
+        case effSetBlockSize:
+            setBlockSize(static_cast<VstInt32>(value));
+            return 0;
+        case effMainsChanged:
+            if (value == 0)
+                suspend();
+            else
+                resume();
+            return 0;
+        case effIdentify:
+            return fourCharCode('N', 'v', 'E', 'f');
+        case effGetChunk:
+            return getChunk(static_cast<void**>(ptr), index != 0);
+        case effSetChunk:
+            return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+        default:
+            // The deprecated meter and the editor requests: there is no editor.
+            return 0;
+    }
+}

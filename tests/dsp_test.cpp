@@ -1,0 +1,321 @@
+// The signal path below the plug-in: stages, cascades, block values, noise,
+// dither and whole blocks, against worked numbers and the reference vectors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "dsp/block_values.h"
+#include "dsp/cascades.h"
+#include "dsp/dither.h"
+#include "dsp/noise.h"
+#include "dsp/process_block.h"
+#include "dsp/smooth_stage.h"
+#include "random_session.h"
+#include "reference_effect.h"
+#include "test_vectors.h"
+
+using namespace dsp;
+
+namespace {
+
+// Held input of 1.0 into freshly zeroed cascades; returns the left outputs.
+std::vector<double> heldInput(bool hipassSide, double coef, int samples) {
+    SignalState state;
+    std::vector<double> out;
+    for (int n = 0; n < samples; ++n) {
+        double left = 1.0, right = 1.0;
+        if (hipassSide)
+            runHipassCascade(state, left, right, coef);
+        else
+            runLowpassCascade(state, left, right, coef);
+        EXPECT_EQ(bitsOfDouble(left), bitsOfDouble(right));
+        out.push_back(left);
+    }
+    return out;
+}
+
+bool allZero(const double* a, int n) {
+    for (int i = 0; i < n; ++i)
+        if (bitsOfDouble(a[i]) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(Cascades, LowpassFromRestGivesWorkedOutputs) {
+    const std::vector<double> out = heldInput(false, 0.5, 3);
+    EXPECT_EQ(out[0], 0.002220446049250313);
+    EXPECT_EQ(out[0], 1220703125.0 * std::ldexp(1.0, -39));
+    EXPECT_EQ(out[1], 0.012684298056342413);
+    EXPECT_EQ(out[2], 0.041509504167258626);
+}
+
+TEST(Cascades, HipassFromRestGivesWorkedOutputs) {
+    const std::vector<double> out = heldInput(true, 0.125, 2000);
+    EXPECT_EQ(out[0], 0.9923334413130328);
+    EXPECT_EQ(out[1], 0.9898514079353082);
+    EXPECT_EQ(out[2], 0.986686836208126);
+    EXPECT_LT(std::fabs(out.back()), 1e-15);
+}
+
+TEST(Cascades, LowpassSettlesOnAHeldLevel) {
+    EXPECT_NEAR(heldInput(false, 0.5, 3000).back(), 1.0, 1e-12);
+}
+
+TEST(Cascades, HipassCoefficientOneLeavesOnlyRoundingResidue) {
+    for (auto [input, want] :
+         {std::pair{0.5, -2.498001805406602e-16}, std::pair{1.0, -4.996003610813204e-16}}) {
+        SignalState state;
+        double left = input, right = input;
+        runHipassCascade(state, left, right, 1.0);
+        EXPECT_EQ(left, want);
+        EXPECT_EQ(right, want);
+    }
+}
+
+TEST(Cascades, OffCoefficientsPassSamplesAndClearOnce) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double hipassCoef : {0.0, -0.5, nan}) {
+        SignalState state;
+        double left = 0.3, right = -0.7;
+        runHipassCascade(state, left, right, 0.25);  // leaves state behind
+        ASSERT_FALSE(allZero(state.hipassLevelL, kHipassStages));
+        left = 0.3, right = -0.7;
+        runHipassCascade(state, left, right, hipassCoef);
+        EXPECT_EQ(left, 0.3);
+        EXPECT_EQ(right, -0.7);
+        EXPECT_TRUE(state.hipassCleared);
+        EXPECT_TRUE(allZero(state.hipassLevelL, kHipassStages) &&
+                    allZero(state.hipassTrendR, kHipassStages));
+    }
+    for (double lowpassCoef : {1.0, 1.5, nan}) {
+        SignalState state;
+        double left = 0.3, right = -0.7;
+        runLowpassCascade(state, left, right, 0.25);
+        left = 0.3, right = -0.7;
+        runLowpassCascade(state, left, right, lowpassCoef);
+        EXPECT_EQ(left, 0.3);
+        EXPECT_EQ(right, -0.7);
+        EXPECT_TRUE(state.lowpassCleared);
+        EXPECT_TRUE(allZero(state.lowpassLevelL, kLowpassStages) &&
+                    allZero(state.lowpassTrendR, kLowpassStages));
+    }
+}
+
+TEST(Cascades, SwitchedOffForOneSampleRestartsFromRest) {
+    SignalState state;
+    double left = 1.0, right = 1.0;
+    for (int n = 0; n < 10; ++n) runLowpassCascade(state, left = 1.0, right = 1.0, 0.5);
+    runLowpassCascade(state, left = 1.0, right = 1.0, 1.0);
+    runLowpassCascade(state, left = 1.0, right = 1.0, 0.5);
+    EXPECT_EQ(left, 0.002220446049250313);
+    EXPECT_FALSE(state.lowpassCleared);
+}
+
+TEST(BlockValues, CoefficientsPerSampleRate) {
+    struct Case {
+        float rate;
+        double rateScale, lowpassCoef, hipassCoef;
+    };
+    const Case cases[] = {
+        {22050, 0.5, 0.7071067811865476, 0.1767766952966369},
+        {44100, 1.0, 0.5, 0.125},
+        {48000, 1.08843537414966, 0.47027111469312016, 0.11756777867328003},
+        {88200, 2.0, 0.25, 0.0625},
+        {96000, 96000 * 2.2675736961451248e-05, 0.22115492131470976, 0.05528873032867743},
+    };
+    for (const Case& c : cases) {
+        const BlockValues v = blockValues(c.rate, 0.5f, 0.5f);
+        EXPECT_NEAR(v.rateScale, c.rateScale, 1e-14) << c.rate;
+        EXPECT_EQ(v.rateScale, static_cast<double>(c.rate) * 2.2675736961451248e-05);
+        EXPECT_EQ(v.lowpassCoef, c.lowpassCoef) << c.rate;
+        EXPECT_EQ(v.hipassCoef, c.hipassCoef) << c.rate;
+    }
+}
+
+TEST(BlockValues, DefaultsSwitchBothCascadesOffAndLowpassHasAFloor) {
+    const BlockValues defaults = blockValues(44100, 1.0f, 0.0f);
+    EXPECT_EQ(defaults.rateScale, 1.0);
+    EXPECT_EQ(defaults.lowpassCoef, 1.0);
+    EXPECT_EQ(defaults.hipassCoef, 0.0);
+    for (float low : {0.0f, 0.001f, -3.0f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(blockValues(44100, low, 0.0f).lowpassCoef, 0.002) << low;
+    for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
+        EXPECT_GE(blockValues(rate, 1.0f, 0.0f).lowpassCoef, 1.0);
+        EXPECT_EQ(blockValues(rate, 1.0f, 0.0f).hipassCoef, 0.0);
+    }
+}
+
+TEST(Noise, XorshiftSteps) {
+    uint32_t s = 1;
+    advanceNoise(s);
+    EXPECT_EQ(s, 270369u);
+    advanceNoise(s);
+    EXPECT_EQ(s, 67634689u);
+    s = 4294967255u;
+    advanceNoise(s);
+    EXPECT_EQ(s, 10937717u);
+}
+
+TEST(Noise, TinyInputsAreReplacedStrictlyBelowTheThreshold) {
+    const double below = std::nextafter(1.18e-23, 0.0);
+    EXPECT_EQ(substituteTinyInput(1.18e-23, 7), 1.18e-23);
+    EXPECT_EQ(substituteTinyInput(-1.18e-23, 7), -1.18e-23);
+    EXPECT_EQ(substituteTinyInput(below, 7), 7 * 1.18e-17);
+    EXPECT_EQ(substituteTinyInput(-0.0, 7), 7 * 1.18e-17);
+    EXPECT_EQ(substituteTinyInput(static_cast<float>(1.18e-23), 7), 7 * 1.18e-17);
+    EXPECT_TRUE(std::isnan(substituteTinyInput(std::nan(""), 7)));
+}
+
+TEST(Dither, StaysWithinTheFloatSpacing) {
+    uint32_t s = 12345;
+    std::vector<double> seen;
+    for (int n = 0; n < 2000; ++n) {
+        const float out = static_cast<float>(ditherToFloat(0.5, s));
+        EXPECT_TRUE(out == 0.4999999403953552f || out == 0.4999999701976776f || out == 0.5f ||
+                    out == 0.5000000596046448f)
+            << out;
+    }
+    for (double v : {0.75, -0.001, 3.0e-30, 1.0e20, -123.456}) {
+        const double spacing = std::ldexp(1.0, floatExponent(v) - 24);
+        for (int n = 0; n < 500; ++n)
+            ASSERT_LE(std::fabs(ditherToFloat(v, s) - v), 0.915 * spacing) << v;
+    }
+}
+
+TEST(Dither, ExponentOfRoundedValueZeroAndNonFinite) {
+    EXPECT_EQ(floatExponent(0.5), 0);
+    EXPECT_EQ(floatExponent(0.9999999999), 1);  // rounds up to 1.0f first
+    EXPECT_EQ(floatExponent(0.0), 0);
+    EXPECT_EQ(floatExponent(std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(floatExponent(1e300), 0);  // becomes an infinite float
+    EXPECT_EQ(floatExponent(std::nan("")), 0);
+    uint32_t s = 99;
+    EXPECT_LE(std::fabs(ditherToFloat(0.0, s)), 5.448e-8);
+    EXPECT_EQ(ditherToFloat(std::numeric_limits<double>::infinity(), s),
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ditherToFloat(-std::numeric_limits<double>::infinity(), s),
+              -std::numeric_limits<double>::infinity());
+}
+
+TEST(ProcessBlock, SilenceBecomesNoiseFromTheSeed) {
+    SignalState state;
+    state.noiseStateL = state.noiseStateR = 4294967255u;
+    const BlockValues values = blockValues(44100, 1.0f, 0.0f);
+    double in[2][3] = {}, out[2][3];
+    const double* ins[2] = {in[0], in[1]};
+    double* outs[2] = {out[0], out[1]};
+    processBlock(state, values, ins, outs, 3);
+    EXPECT_EQ(out[0][0], 4294967255.0 * 1.18e-17);
+    EXPECT_NEAR(out[0][0], 5.0680613609e-08, 1e-17);
+    EXPECT_EQ(out[0][1], 10937717.0 * 1.18e-17);
+    EXPECT_TRUE(state.hipassCleared && state.lowpassCleared);
+
+    float fin[2][64] = {}, fout[2][64];
+    const float* fins[2] = {fin[0], fin[1]};
+    float* fouts[2] = {fout[0], fout[1]};
+    processBlock(state, values, fins, fouts, 64);
+    for (int ch = 0; ch < 2; ++ch)
+        for (float v : fout[ch]) {
+            EXPECT_GT(v, 0.0f);
+            EXPECT_LT(v, 5.07e-8f + 5.45e-8f);
+        }
+}
+
+TEST(ProcessBlock, NoFramesChangesNothing) {
+    SignalState state;
+    state.noiseStateL = 77;
+    const BlockValues values = blockValues(44100, 0.5f, 0.5f);
+    for (int32_t frames : {0, -1, -4096}) {
+        processBlock(state, values, static_cast<const float* const*>(nullptr), nullptr, frames);
+        processBlock(state, values, static_cast<const double* const*>(nullptr), nullptr, frames);
+    }
+    EXPECT_EQ(state.noiseStateL, 77u);
+    EXPECT_FALSE(state.hipassCleared || state.lowpassCleared);
+}
+
+// Every run of the reference vectors, with the noise states set directly.
+TEST(ProcessBlock, ReproducesTheReferenceVectors) {
+    const std::vector<VectorRun> runs = loadProcessingRuns();
+    ASSERT_EQ(runs.size(), 26u);
+    for (const VectorRun& run : runs) {
+        SignalState state;
+        state.noiseStateL = run.noiseStart[0];
+        state.noiseStateR = run.noiseStart[1];
+        float rate = run.rate, lowpass = 1.0f, hipass = 0.0f;
+        for (size_t b = 0; b < run.blocks.size(); ++b) {
+            const VectorBlock& block = run.blocks[b];
+            SCOPED_TRACE(run.name + ", block " + std::to_string(b));
+            if (block.hasRate) rate = block.rate;
+            if (block.hasLowpass) lowpass = block.lowpass;
+            if (block.hasHipass) hipass = block.hipass;
+            const BlockValues v = blockValues(rate, lowpass, hipass);
+            ASSERT_EQ(bitsOfDouble(v.rateScale), block.rateScale);
+            ASSERT_EQ(bitsOfDouble(v.lowpassCoef), block.lowpassCoef);
+            ASSERT_EQ(bitsOfDouble(v.hipassCoef), block.hipassCoef);
+            const int n = block.frames;
+            std::vector<double> in[2], out[2];
+            std::vector<float> fin[2], fout[2];
+            for (int ch = 0; ch < 2; ++ch) {
+                for (uint64_t bits : block.input[ch]) {
+                    in[ch].push_back(doubleFromBits(bits));
+                    fin[ch].push_back(floatFromBits(static_cast<uint32_t>(bits)));
+                }
+                out[ch].resize(n);
+                fout[ch].resize(n);
+            }
+            // Crossed and in-place buffers are covered through the plug-in.
+            if (block.path == 64) {
+                const double* ins[2] = {in[0].data(), in[1].data()};
+                double* outs[2] = {out[0].data(), out[1].data()};
+                processBlock(state, v, ins, outs, n);
+            } else {
+                const float* ins[2] = {fin[0].data(), fin[1].data()};
+                float* outs[2] = {fout[0].data(), fout[1].data()};
+                processBlock(state, v, ins, outs, n);
+            }
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i) {
+                    const bool same =
+                        block.path == 64
+                            ? sameDouble(out[ch][i], doubleFromBits(block.output[ch][i]))
+                            : sameFloat(fout[ch][i],
+                                        floatFromBits(static_cast<uint32_t>(block.output[ch][i])));
+                    ASSERT_TRUE(same) << "channel " << ch << " frame " << i;
+                }
+            ASSERT_EQ(state.noiseStateL, block.noiseAfter[0]);
+            ASSERT_EQ(state.noiseStateR, block.noiseAfter[1]);
+        }
+    }
+}
+
+namespace {
+
+// The shipped block processing on a bare signal state.
+struct BareSignalPath : ProcessingSubject {
+    SignalState state;
+    float rate = 44100, lowpass = 1, hipass = 0;
+    void setSampleRate(float r) override { rate = r; }
+    void setParameters(float lp, float hp) override { lowpass = lp, hipass = hp; }
+    void process(float** in, float** out, int32_t frames) override {
+        processBlock(state, blockValues(rate, lowpass, hipass), in, out, frames);
+    }
+    void process(double** in, double** out, int32_t frames) override {
+        processBlock(state, blockValues(rate, lowpass, hipass), in, out, frames);
+    }
+};
+
+}  // namespace
+
+TEST(ProcessBlock, MatchesTheReferenceOverRandomSessions) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        BareSignalPath subject;
+        ReferenceEffect reference;
+        subject.state.noiseStateL = reference.noise[0] = 0x9E3779B9u * seed;
+        subject.state.noiseStateR = reference.noise[1] = 0x85EBCA6Bu * seed;
+        EXPECT_EQ(compareRandomSession(subject, reference, seed), "");
+    }
+}

@@ -1,0 +1,141 @@
+// 32-bit Windows hosts built with other compilers may call with the stack
+// aligned to 4 bytes only. Every entry is called here with the stack pointer
+// off 16-byte alignment by 4, 8 and 12 bytes, and must give what an aligned
+// call gives.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "effect_record.h"
+#include "plugin_library.h"
+
+// callMisaligned(fn, skew, a0..a5): calls fn(a0..a5) (cdecl) with the stack
+// pointer at the call 16-byte aligned minus skew; returns what fn returns, in
+// eax or, for a float function, in st(0).
+asm(R"(
+    .text
+    .globl _callMisaligned
+_callMisaligned:
+    pushl %ebp
+    movl %esp, %ebp
+    andl $-16, %esp
+    subl $32, %esp
+    subl 12(%ebp), %esp
+    movl 16(%ebp), %eax
+    movl %eax, 0(%esp)
+    movl 20(%ebp), %eax
+    movl %eax, 4(%esp)
+    movl 24(%ebp), %eax
+    movl %eax, 8(%esp)
+    movl 28(%ebp), %eax
+    movl %eax, 12(%esp)
+    movl 32(%ebp), %eax
+    movl %eax, 16(%esp)
+    movl 36(%ebp), %eax
+    movl %eax, 20(%esp)
+    call *8(%ebp)
+    movl %ebp, %esp
+    popl %ebp
+    ret
+
+    .globl _stackPointerAtEntry
+_stackPointerAtEntry:
+    leal 4(%esp), %eax
+    ret
+)");
+
+extern "C" uint32_t callMisaligned(const void* fn, uint32_t skew, uint32_t a0 = 0, uint32_t a1 = 0,
+                                   uint32_t a2 = 0, uint32_t a3 = 0, uint32_t a4 = 0,
+                                   uint32_t a5 = 0);
+extern "C" float callMisalignedFloat(const void* fn, uint32_t skew, uint32_t a0 = 0,
+                                     uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0,
+                                     uint32_t a4 = 0, uint32_t a5 = 0) asm("_callMisaligned");
+extern "C" void stackPointerAtEntry();
+
+namespace {
+
+uint32_t word(const void* p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+uint32_t word(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+struct Buffers {
+    std::vector<float> f[4];
+    std::vector<double> d[4];
+    float* fin[2];
+    float* fout[2];
+    double* din[2];
+    double* dout[2];
+    explicit Buffers(int n) {
+        for (int i = 0; i < 4; ++i) {
+            f[i].resize(n);
+            d[i].resize(n);
+            for (int k = 0; k < n; ++k) f[i][k] = float(d[i][k] = 0.01 * ((k * 7 + i) % 97) - 0.4);
+        }
+        fin[0] = f[0].data(), fin[1] = f[1].data(), fout[0] = f[2].data(), fout[1] = f[3].data();
+        din[0] = d[0].data(), din[1] = d[1].data(), dout[0] = d[2].data(), dout[1] = d[3].data();
+    }
+};
+
+// One short session through every entry; skew 0 is the aligned call.
+std::vector<double> session(const PluginLibrary& library, uint32_t skew) {
+    std::srand(31);
+    AEffect* e = reinterpret_cast<AEffect*>(
+        callMisaligned(reinterpret_cast<const void*>(library.entry()), skew,
+                       word(reinterpret_cast<const void*>(&recordingCallback))));
+    EXPECT_NE(e, nullptr);
+    if (!e) return {};
+    auto dispatch = [&](VstInt32 op, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+        return callMisaligned(reinterpret_cast<const void*>(e->dispatcher), skew, word(e),
+                              uint32_t(op), uint32_t(index), uint32_t(value), word(ptr), word(opt));
+    };
+    dispatch(effOpen, 0, 0, nullptr, 0);
+    dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(effMainsChanged, 0, 1, nullptr, 0);
+    callMisaligned(reinterpret_cast<const void*>(e->setParameter), skew, word(e), 0, word(0.4f));
+    callMisaligned(reinterpret_cast<const void*>(e->setParameter), skew, word(e), 1, word(0.3f));
+    std::vector<double> results;
+    results.push_back(
+        callMisalignedFloat(reinterpret_cast<const void*>(e->getParameter), skew, word(e), 0));
+    Buffers b(257);
+    callMisaligned(reinterpret_cast<const void*>(e->processReplacing), skew, word(e), word(b.fin),
+                   word(b.fout), 257);
+    callMisaligned(reinterpret_cast<const void*>(e->processDoubleReplacing), skew, word(e),
+                   word(b.din), word(b.dout), 257);
+    for (int ch = 2; ch < 4; ++ch) {
+        results.insert(results.end(), b.f[ch].begin(), b.f[ch].end());
+        results.insert(results.end(), b.d[ch].begin(), b.d[ch].end());
+    }
+    results.push_back(double(dispatch(effClose, 0, 0, nullptr, 0)));
+    return results;
+}
+
+}  // namespace
+
+TEST(MisalignedStack, TheThunkReallyMisaligns) {
+    for (uint32_t skew : {0u, 4u, 8u, 12u}) {
+        const uint32_t sp =
+            callMisaligned(reinterpret_cast<const void*>(&stackPointerAtEntry), skew);
+        EXPECT_EQ(sp % 16, (16 - skew) % 16);
+    }
+}
+
+TEST(MisalignedStack, EveryEntryWorksAndGivesTheAlignedResults) {
+    PluginLibrary library(pluginPath());
+    ASSERT_TRUE(library.loaded());
+    const std::vector<double> aligned = session(library, 0);
+    ASSERT_FALSE(aligned.empty());
+    EXPECT_EQ(aligned.back(), 1.0);  // effClose
+    for (uint32_t skew : {4u, 8u, 12u}) {
+        const std::vector<double> skewed = session(library, skew);
+        ASSERT_EQ(skewed.size(), aligned.size());
+        EXPECT_TRUE(std::memcmp(skewed.data(), aligned.data(), aligned.size() * 8) == 0)
+            << "skew " << skew;
+    }
+}

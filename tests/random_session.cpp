@@ -1,0 +1,141 @@
+#include "random_session.h"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "reference_effect.h"
+#include "test_vectors.h"
+
+namespace {
+
+struct Session {
+    std::mt19937 rng;
+    const SessionShape& shape;
+
+    double uniform(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    }
+    int below(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
+
+    float rate() {
+        static const float rates[] = {22050, 44100, 48000, 88200, 96000, 176400, 192000, 44053};
+        return below(3) == 0 ? static_cast<float>(uniform(22050, 192000)) : rates[below(8)];
+    }
+    float parameter(bool lowpassSide) {
+        if (shape.wildParameters && below(40) == 0) {
+            const float special[] = {std::numeric_limits<float>::quiet_NaN(),
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity()};
+            return special[below(3)];
+        }
+        switch (below(shape.wildParameters ? 8 : 6)) {
+            case 0:
+                return 0.0f;
+            case 1:
+                return 1.0f;
+            case 2:
+                return lowpassSide ? 0.001f : 0.999f;
+            case 6:
+                return static_cast<float>(uniform(-1.0, 0.0));
+            case 7:
+                return static_cast<float>(uniform(1.0, lowpassSide ? 2.0 : 1.05));
+            default:
+                return static_cast<float>(uniform(0.0, 1.0));
+        }
+    }
+    int frames() {
+        switch (below(6)) {
+            case 0:
+                return 0;
+            case 1:
+                return 1;
+            case 2:
+                return 2 * below(50) + 1;
+            case 3:
+                return below(8) == 0 ? 4096 : below(40) + 1;
+            default:
+                return below(shape.maxFrames + 1);
+        }
+    }
+    double sample(int kind, int n) {
+        switch (kind) {
+            case 0:
+                return uniform(-1.0, 1.0);
+            case 1:
+                return 0.5 * std::sin(0.01 * n);
+            case 2:
+                return below(2) ? 0.0 : -0.0;
+            case 3:
+                return uniform(-2.0e-23, 2.0e-23);
+            default:
+                return below(4) ? uniform(-1.0, 1.0) : 1.0e-30 * uniform(-1.0, 1.0);
+        }
+    }
+};
+
+template <typename T>
+std::string runBlock(Session& s, ProcessingSubject& subject, ReferenceEffect& reference,
+                     int frames) {
+    const int kind = s.below(5);
+    std::vector<T> in[2], out[2], refIn[2], refOut[2];
+    for (int ch = 0; ch < 2; ++ch) {
+        in[ch].resize(frames + 1);
+        for (int n = 0; n < frames; ++n) in[ch][n] = static_cast<T>(s.sample(kind, n));
+        refIn[ch] = in[ch];
+        refOut[ch].assign(frames + 1, T(0));
+        out[ch].assign(frames + 1, T(0));
+    }
+    const bool inPlace = s.below(2) == 0;
+    T* inPtr[2] = {in[0].data(), in[1].data()};
+    T* outPtr[2] = {inPlace ? in[0].data() : out[0].data(), inPlace ? in[1].data() : out[1].data()};
+    const T* refInPtr[2] = {refIn[0].data(), refIn[1].data()};
+    T* refOutPtr[2] = {refOut[0].data(), refOut[1].data()};
+    subject.process(inPtr, outPtr, frames);
+    reference.process(refInPtr, refOutPtr, frames);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < frames; ++n) {
+            const T got = outPtr[ch][n], want = refOut[ch][n];
+            const bool same = sizeof(T) == 4 ? sameFloat(got, want) : sameDouble(got, want);
+            if (!same) {
+                std::ostringstream msg;
+                msg.precision(17);
+                msg << (sizeof(T) * 8) << "-bit block of " << frames << (inPlace ? " in place" : "")
+                    << ", channel " << ch << " frame " << n << ": got " << got << ", want " << want;
+                return msg.str();
+            }
+        }
+    return "";
+}
+
+}  // namespace
+
+std::string compareRandomSession(ProcessingSubject& subject, ReferenceEffect& reference,
+                                 uint32_t seed, const SessionShape& shape) {
+    Session s{std::mt19937(seed), shape};
+    for (int b = 0; b < shape.blocks; ++b) {
+        if (s.below(4) == 0) {
+            const float r = s.rate();
+            subject.setSampleRate(r);
+            reference.sampleRate = r;
+        }
+        if (s.below(3) == 0) {
+            // Switch each cascade on or off, or move it within its range.
+            reference.lowpass = s.parameter(true);
+            reference.hipass = s.parameter(false);
+            subject.setParameters(reference.lowpass, reference.hipass);
+        }
+        const int frames = s.frames();
+        std::string mismatch = s.below(2) ? runBlock<float>(s, subject, reference, frames)
+                                          : runBlock<double>(s, subject, reference, frames);
+        if (!mismatch.empty()) {
+            std::ostringstream msg;
+            msg << "seed " << seed << ", block " << b << " (lowpass " << reference.lowpass
+                << ", hipass " << reference.hipass << ", rate " << reference.sampleRate
+                << "): " << mismatch;
+            return msg.str();
+        }
+    }
+    return "";
+}

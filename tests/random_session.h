@@ -1,0 +1,29 @@
+// Random processing sessions, replayed on a subject and on the reference
+// transcription, compared bit for bit after every block.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+struct ReferenceEffect;
+
+// Anything that processes stereo blocks as the effect does.
+struct ProcessingSubject {
+    virtual ~ProcessingSubject() = default;
+    virtual void setSampleRate(float rate) = 0;
+    virtual void setParameters(float lowpass, float hipass) = 0;
+    virtual void process(float** inputs, float** outputs, int32_t frames) = 0;
+    virtual void process(double** inputs, double** outputs, int32_t frames) = 0;
+};
+
+struct SessionShape {
+    int blocks = 200;
+    int maxFrames = 600;         // besides 0, 1, odd sizes and 4096
+    bool wildParameters = true;  // values outside 0..1 as well
+};
+
+// Replays one random session. Returns "" when every block matched, else a
+// description of the first mismatch.
+std::string compareRandomSession(ProcessingSubject& subject, ReferenceEffect& reference,
+                                 uint32_t seed, const SessionShape& shape = {});
