@@ -1,11 +1,13 @@
 #include "effect/vaskel2.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "dsp/block_values.h"
 #include "dsp/cascades.h"
 #include "dsp/process_block.h"
 #include "effect/seed_noise.h"
+#include "host/bounded_text.h"
 
 Vaskel2::Vaskel2(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kNumParams), lowpass(1.0f), hipass(0.0f) {
@@ -24,11 +26,10 @@ Vaskel2::Vaskel2(audioMasterCallback audioMaster)
     canProcessReplacing(true);
     canDoubleReplacing(true);
     programsAreChunks(true);
-    std::strncpy(programName, "Default", kVstMaxProgNameLen);
-    programName[kVstMaxProgNameLen] = '\0';
+    copyBounded(programName, "Default", kVstMaxProgNameLen);
 }
 
-Vaskel2::~Vaskel2() = default;
+Vaskel2::~Vaskel2() { std::free(chunkBuffer); }
 
 namespace {
 

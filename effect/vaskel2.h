@@ -17,9 +17,31 @@ public:
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
 
+    // Parameters 0 "Lowpass" and 1 "Hipass", stored unclamped; other indexes
+    // change nothing and read 0.
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+
+    // The state chunk: both parameter values as little-endian floats.
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstInt32 canDo(char* text) override;
+    VstInt32 getPlugCategory() override;
+
     static constexpr VstInt32 kNumPrograms = 0;
     static constexpr VstInt32 kNumParams = 2;
     static constexpr VstInt32 kUniqueId = fourCharCode('v', 's', 'k', '2');
+    static constexpr VstInt32 kChunkSize = 8;
 
 private:
     char programName[kVstMaxProgNameLen + 1];
@@ -28,4 +50,8 @@ private:
     std::atomic<float> lowpass;
     std::atomic<float> hipass;
     dsp::SignalState signal;
+    // Handed to the host by getChunk; valid until the next getChunk or destruction.
+    unsigned char* chunkBuffer = nullptr;
+
+    std::atomic<float>* parameter(VstInt32 index);
 };

@@ -1,0 +1,96 @@
+// Processing through the effect record of the built library: the reference
+// vectors of this runtime's random generator, and random sessions against
+// the plain transcription of the formulas.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "effect_record.h"
+#include "plugin_library.h"
+#include "reference_effect.h"
+#include "test_vectors.h"
+
+namespace {
+
+#if defined(_WIN32)
+const char* const kRuntime = "msvcrt";
+#else
+const char* const kRuntime = "glibc";
+#endif
+
+template <typename T>
+T fromBits(uint64_t bits) {
+    if constexpr (sizeof(T) == 4)
+        return floatFromBits(static_cast<uint32_t>(bits));
+    else
+        return doubleFromBits(bits);
+}
+
+template <typename T>
+void runVectorBlock(EffectRecord& fx, const VectorBlock& block) {
+    const int n = block.frames;
+    std::vector<T> in[2], out[2];
+    for (int ch = 0; ch < 2; ++ch) {
+        for (uint64_t bits : block.input[ch]) in[ch].push_back(fromBits<T>(bits));
+        in[ch].push_back(T(0));  // never empty, so every pointer is real
+        out[ch].assign(n + 1, T(-3));
+    }
+    T* inputs[2] = {in[0].data(), in[1].data()};
+    T* outputs[2] = {out[0].data(), out[1].data()};
+    if (block.inPlace) outputs[0] = inputs[0], outputs[1] = inputs[1];
+    if (block.crossed) outputs[0] = inputs[1], outputs[1] = inputs[0];
+    fx.process(inputs, outputs, n);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i) {
+            const T got = outputs[ch][i], want = fromBits<T>(block.output[ch][i]);
+            const bool same = sizeof(T) == 4 ? sameFloat(got, want) : sameDouble(got, want);
+            ASSERT_TRUE(same) << "channel " << ch << " frame " << i << ": got " << got
+                              << ", want " << want;
+        }
+}
+
+}  // namespace
+
+TEST(Processing, ReproducesTheReferenceVectorsOfThisRuntime) {
+    PluginLibrary library(pluginPath());
+    ASSERT_TRUE(library.loaded());
+    int runs = 0;
+    for (const VectorRun& run : loadProcessingRuns()) {
+        if (run.crt != kRuntime) continue;
+        SCOPED_TRACE(run.name);
+        ++runs;
+        std::srand(run.srandSeed);
+        EffectRecord fx(library);
+        ASSERT_NE(fx.get(), nullptr);
+        fx.setSampleRate(run.rate);
+        for (size_t b = 0; b < run.blocks.size(); ++b) {
+            SCOPED_TRACE("block " + std::to_string(b));
+            const VectorBlock& block = run.blocks[b];
+            if (block.hasRate) fx.setSampleRate(block.rate);
+            if (block.hasLowpass) fx.get()->setParameter(fx.get(), 0, block.lowpass);
+            if (block.hasHipass) fx.get()->setParameter(fx.get(), 1, block.hipass);
+            if (block.path == 32)
+                runVectorBlock<float>(fx, block);
+            else
+                runVectorBlock<double>(fx, block);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_EQ(runs, 13);
+}
+
+TEST(Processing, MatchesTheReferenceOverRandomSessions) {
+    PluginLibrary library(pluginPath());
+    ASSERT_TRUE(library.loaded());
+    for (uint32_t seed = 100; seed < 112; ++seed) {
+        ReferenceEffect reference;
+        std::srand(seed);
+        reference.seedFromRand();
+        std::srand(seed);
+        EffectRecord fx(library);
+        ASSERT_NE(fx.get(), nullptr);
+        EXPECT_EQ(compareRandomSession(fx, reference, seed), "");
+    }
+}
