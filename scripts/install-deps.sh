@@ -6,7 +6,7 @@ set -eu
 packages="cmake ninja-build g++ file binutils
 g++-mingw-w64-i686 g++-mingw-w64-x86-64
 wine wine64 wine32:i386
-libgtest-dev googletest"
+libgtest-dev googletest libbenchmark-dev"
 
 missing=""
 for p in $packages; do
