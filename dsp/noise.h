@@ -1,5 +1,9 @@
 // Per-channel xorshift32 noise (shifts 13, 17, 5) behind the near-silence
 // substitution and the output dither.
+//
+// The helpers are static: each translation unit, including the ones compiled
+// for a wider instruction set, keeps its own copy, so the linker never hands
+// one instruction set's code to another's caller.
 #pragma once
 
 #include <cmath>
@@ -7,7 +11,7 @@
 
 namespace dsp {
 
-inline void advanceNoise(uint32_t& state) {
+static inline void advanceNoise(uint32_t& state) {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
@@ -17,9 +21,9 @@ inline void advanceNoise(uint32_t& state) {
 constexpr double kTinyInputThreshold = 1.18e-23;
 constexpr double kSubstitutionScale = 1.18e-17;
 
-// Uses the state as it is, before this sample's step.
-inline double substituteTinyInput(double sample, uint32_t noiseState) {
-    if (std::fabs(sample) < kTinyInputThreshold)  // NaN is kept
+// Uses the state as it is, before this sample's step. NaN is kept.
+static inline double substituteTinyInput(double sample, uint32_t noiseState) {
+    if (std::fabs(sample) < kTinyInputThreshold)
         return static_cast<double>(noiseState) * kSubstitutionScale;
     return sample;
 }

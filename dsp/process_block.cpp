@@ -8,40 +8,75 @@ namespace dsp {
 
 namespace {
 
-inline void filterFrame(SignalState& state, const BlockValues& values, double& left,
-                        double& right) {
-    left = substituteTinyInput(left, state.noiseStateL);
-    right = substituteTinyInput(right, state.noiseStateR);
-    runHipassCascade(state, left, right, values.hipassCoef);
-    runLowpassCascade(state, left, right, values.lowpassCoef);
+// The stage-by-stage loop: each sample through every stage in turn.
+template <class Sample>
+void processPerSample(SignalState& state, const BlockValues& values, const Sample* const* inputs,
+                      Sample* const* outputs, int32_t frames) {
+    for (int32_t n = 0; n < frames; ++n) {
+        double left = substituteTinyInput(static_cast<double>(inputs[0][n]), state.noiseStateL);
+        double right = substituteTinyInput(static_cast<double>(inputs[1][n]), state.noiseStateR);
+        runHipassCascade(state, left, right, values.hipassCoef);
+        runLowpassCascade(state, left, right, values.lowpassCoef);
+        if constexpr (sizeof(Sample) == sizeof(float)) {
+            left = ditherToFloat(left, state.noiseStateL);
+            right = ditherToFloat(right, state.noiseStateR);
+        } else {
+            advanceNoise(state.noiseStateL);
+            advanceNoise(state.noiseStateR);
+        }
+        outputs[0][n] = static_cast<Sample>(left);
+        outputs[1][n] = static_cast<Sample>(right);
+    }
+}
+
+// The skewed kernels decide run or skip once per block, since the
+// coefficients are the block's: a cascade that does not run is cleared once,
+// on the block's first sample, as the stage-by-stage loop would.
+template <class Sample>
+void processSkewed(SignalState& state, const BlockValues& values, const Sample* const* inputs,
+                   Sample* const* outputs, int32_t frames, [[maybe_unused]] Kernel kernel) {
+    const PipelineBlock block{values.hipassCoef, values.lowpassCoef, values.hipassCoef > 0.0,
+                              values.lowpassCoef < 1.0};
+    if (!block.hipassRuns && !state.hipassCleared) clearHipass(state);
+    if (!block.lowpassRuns && !state.lowpassCleared) clearLowpass(state);
+    if (block.hipassRuns) state.hipassCleared = false;
+    if (block.lowpassRuns) state.lowpassCleared = false;
+
+    PipelineState pipeline;
+    gatherPipeline(state, pipeline);
+    uint32_t noise[2] = {state.noiseStateL, state.noiseStateR};
+#if defined(VASKEL2_AVX_KERNEL)
+    if (kernel == Kernel::Avx)
+        runAvxKernel(pipeline, block, noise, inputs, outputs, frames);
+    else
+#endif
+        runSse2Kernel(pipeline, block, noise, inputs, outputs, frames);
+    scatterPipeline(pipeline, state);
+    state.noiseStateL = noise[0];
+    state.noiseStateR = noise[1];
+}
+
+template <class Sample>
+void process(SignalState& state, const BlockValues& values, const Sample* const* inputs,
+             Sample* const* outputs, int32_t frames, Kernel kernel) {
+    if (frames <= 0) return;
+    if (!kernelAvailable(kernel)) kernel = fastestKernel();
+    if (kernel == Kernel::PerSample)
+        processPerSample(state, values, inputs, outputs, frames);
+    else
+        processSkewed(state, values, inputs, outputs, frames, kernel);
 }
 
 }  // namespace
 
 void processBlock(SignalState& state, const BlockValues& values, const float* const* inputs,
-                  float* const* outputs, int32_t frames) {
-    for (int32_t n = 0; n < frames; ++n) {
-        double left = inputs[0][n];
-        double right = inputs[1][n];
-        filterFrame(state, values, left, right);
-        left = ditherToFloat(left, state.noiseStateL);
-        right = ditherToFloat(right, state.noiseStateR);
-        outputs[0][n] = static_cast<float>(left);
-        outputs[1][n] = static_cast<float>(right);
-    }
+                  float* const* outputs, int32_t frames, Kernel kernel) {
+    process(state, values, inputs, outputs, frames, kernel);
 }
 
 void processBlock(SignalState& state, const BlockValues& values, const double* const* inputs,
-                  double* const* outputs, int32_t frames) {
-    for (int32_t n = 0; n < frames; ++n) {
-        double left = inputs[0][n];
-        double right = inputs[1][n];
-        filterFrame(state, values, left, right);
-        advanceNoise(state.noiseStateL);
-        advanceNoise(state.noiseStateR);
-        outputs[0][n] = left;
-        outputs[1][n] = right;
-    }
+                  double* const* outputs, int32_t frames, Kernel kernel) {
+    process(state, values, inputs, outputs, frames, kernel);
 }
 
 }  // namespace dsp

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dsp/block_values.h"
+#include "dsp/kernels.h"
 #include "dsp/signal_state.h"
 
 namespace dsp {
@@ -14,8 +15,8 @@ namespace dsp {
 // output may be the same memory as an input, since both inputs of a frame are
 // read before either output is written. frames <= 0 changes nothing.
 void processBlock(SignalState& state, const BlockValues& values, const float* const* inputs,
-                  float* const* outputs, int32_t frames);
+                  float* const* outputs, int32_t frames, Kernel kernel = fastestKernel());
 void processBlock(SignalState& state, const BlockValues& values, const double* const* inputs,
-                  double* const* outputs, int32_t frames);
+                  double* const* outputs, int32_t frames, Kernel kernel = fastestKernel());
 
 }  // namespace dsp

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -237,8 +238,16 @@ TEST(ProcessBlock, NoFramesChangesNothing) {
     EXPECT_FALSE(state.hipassCleared || state.lowpassCleared);
 }
 
+namespace {
+
+const Kernel kKernels[] = {Kernel::PerSample, Kernel::Sse2, Kernel::Avx};
+
+const char* kernelName(Kernel k) {
+    return k == Kernel::PerSample ? "per-sample" : k == Kernel::Sse2 ? "SSE2" : "AVX";
+}
+
 // Every run of the reference vectors, with the noise states set directly.
-TEST(ProcessBlock, ReproducesTheReferenceVectors) {
+void replayVectors(Kernel kernel) {
     const std::vector<VectorRun> runs = loadProcessingRuns();
     ASSERT_EQ(runs.size(), 26u);
     for (const VectorRun& run : runs) {
@@ -271,11 +280,11 @@ TEST(ProcessBlock, ReproducesTheReferenceVectors) {
             if (block.path == 64) {
                 const double* ins[2] = {in[0].data(), in[1].data()};
                 double* outs[2] = {out[0].data(), out[1].data()};
-                processBlock(state, v, ins, outs, n);
+                processBlock(state, v, ins, outs, n, kernel);
             } else {
                 const float* ins[2] = {fin[0].data(), fin[1].data()};
                 float* outs[2] = {fout[0].data(), fout[1].data()};
-                processBlock(state, v, ins, outs, n);
+                processBlock(state, v, ins, outs, n, kernel);
             }
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < n; ++i) {
@@ -292,30 +301,49 @@ TEST(ProcessBlock, ReproducesTheReferenceVectors) {
     }
 }
 
-namespace {
-
-// The shipped block processing on a bare signal state.
+// The shipped block processing on a bare signal state, with a chosen kernel.
 struct BareSignalPath : ProcessingSubject {
     SignalState state;
+    Kernel kernel;
     float rate = 44100, lowpass = 1, hipass = 0;
+    explicit BareSignalPath(Kernel k) : kernel(k) {}
     void setSampleRate(float r) override { rate = r; }
     void setParameters(float lp, float hp) override { lowpass = lp, hipass = hp; }
     void process(float** in, float** out, int32_t frames) override {
-        processBlock(state, blockValues(rate, lowpass, hipass), in, out, frames);
+        processBlock(state, blockValues(rate, lowpass, hipass), in, out, frames, kernel);
     }
     void process(double** in, double** out, int32_t frames) override {
-        processBlock(state, blockValues(rate, lowpass, hipass), in, out, frames);
+        processBlock(state, blockValues(rate, lowpass, hipass), in, out, frames, kernel);
     }
 };
 
 }  // namespace
 
-TEST(ProcessBlock, MatchesTheReferenceOverRandomSessions) {
-    for (uint32_t seed = 1; seed <= 8; ++seed) {
-        BareSignalPath subject;
-        ReferenceEffect reference;
-        subject.state.noiseStateL = reference.noise[0] = 0x9E3779B9u * seed;
-        subject.state.noiseStateR = reference.noise[1] = 0x85EBCA6Bu * seed;
-        EXPECT_EQ(compareRandomSession(subject, reference, seed), "");
+TEST(ProcessBlock, EveryKernelReproducesTheReferenceVectors) {
+    for (Kernel kernel : kKernels) {
+        if (!kernelAvailable(kernel)) {
+            std::printf("the %s kernel is not available here\n", kernelName(kernel));
+            continue;
+        }
+        SCOPED_TRACE(kernelName(kernel));
+        replayVectors(kernel);
+    }
+}
+
+// Random block sizes (1 to 40, around each pipeline length, up to 4096),
+// parameters switching each cascade on and off, both paths alternating.
+TEST(ProcessBlock, EveryKernelMatchesTheReferenceOverRandomSessions) {
+    for (Kernel kernel : kKernels) {
+        if (!kernelAvailable(kernel)) continue;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            BareSignalPath subject(kernel);
+            ReferenceEffect reference;
+            subject.state.noiseStateL = reference.noise[0] = 0x9E3779B9u * seed;
+            subject.state.noiseStateR = reference.noise[1] = 0x85EBCA6Bu * seed;
+            SessionShape shape;
+            shape.blocks = 300;
+            EXPECT_EQ(compareRandomSession(subject, reference, seed, shape), "")
+                << kernelName(kernel);
+        }
     }
 }

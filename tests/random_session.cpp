@@ -46,7 +46,9 @@ struct Session {
         }
     }
     int frames() {
-        switch (below(6)) {
+        // Around the pipeline lengths: one cascade (13 or 21 stages) or both (34).
+        static const int pipelineEdges[] = {12, 13, 14, 20, 21, 22, 33, 34, 35};
+        switch (below(7)) {
             case 0:
                 return 0;
             case 1:
@@ -55,6 +57,8 @@ struct Session {
                 return 2 * below(50) + 1;
             case 3:
                 return below(8) == 0 ? 4096 : below(40) + 1;
+            case 4:
+                return pipelineEdges[below(9)];
             default:
                 return below(shape.maxFrames + 1);
         }

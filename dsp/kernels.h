@@ -1,0 +1,33 @@
+// The block kernels: the skewed pipeline in SSE2 (every target) and AVX
+// (chosen at run time where the processor has it), each giving exactly the
+// results of the stage-by-stage loop.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/pipeline_state.h"
+
+namespace dsp {
+
+enum class Kernel {
+    PerSample,  // the stage-by-stage loop, one sample at a time
+    Sse2,
+    Avx,
+};
+
+// Whether this build and this processor can run the kernel.
+bool kernelAvailable(Kernel kernel);
+// The fastest available kernel, decided once.
+Kernel fastestKernel();
+
+// noise holds the left and right noise states, advanced once per frame.
+void runSse2Kernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+                   const float* const* inputs, float* const* outputs, int64_t frames);
+void runSse2Kernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+                   const double* const* inputs, double* const* outputs, int64_t frames);
+void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+                  const float* const* inputs, float* const* outputs, int64_t frames);
+void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+                  const double* const* inputs, double* const* outputs, int64_t frames);
+
+}  // namespace dsp

@@ -1,0 +1,207 @@
+// The skewed schedule of both cascades over one block.
+//
+// Within a block the coefficients are constant, and stage i of sample n needs
+// only its own state from sample n-1 and stage i-1's output for sample n. So
+// at step t stage i works on sample t-i: all stages of both channels are then
+// independent and fill SIMD lanes, [left, right] of one stage per 128-bit
+// register or two stages per 256-bit register. Each stage still performs its
+// own operations in its own order on its own samples, and each sample's
+// hipass sum still takes the stage outputs in stage order, so the results are
+// exactly those of the stage-by-stage loop. The pipeline fills at the start of
+// the block and drains at its end, so the stage state carries across blocks.
+//
+// Every stage reads its input slot and writes the slot above it; the stages
+// of a step run from the top down, so each reads the value written in the
+// previous step before the stage below overwrites it.
+//
+// Included by each kernel's translation unit, once per instruction set: the
+// unnamed namespace keeps every copy local to its unit.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/cascades.h"
+#include "dsp/dither.h"
+#include "dsp/noise.h"
+#include "dsp/pipeline_state.h"
+
+namespace dsp {
+namespace {
+
+template <class Lanes>
+struct LaneCoefficients {
+    typename Lanes::V c, d, weight;
+    explicit LaneCoefficients(double coef)
+        : c(Lanes::broadcast(coef)),
+          d(Lanes::broadcast(1.0 - coef)),
+          weight(Lanes::broadcast(kHipassWeight)) {}
+};
+
+// One smoothing stage on every lane; returns its output, stores its state.
+template <class Lanes>
+inline typename Lanes::V stageLanes(double* level, double* trend, typename Lanes::V x,
+                                    const LaneCoefficients<Lanes>& k) {
+    using L = Lanes;
+    const auto oldLevel = L::load(level);
+    const auto newTrend = L::add(L::mul(L::sub(x, oldLevel), k.c), L::mul(k.d, L::load(trend)));
+    const auto p = L::mul(L::add(L::mul(newTrend, k.c), oldLevel), k.d);
+    const auto y = L::add(p, L::mul(x, k.c));
+    L::store(trend, newTrend);
+    L::store(level, L::add(p, L::mul(y, k.c)));
+    return y;
+}
+
+// Stages j .. j + Lanes::kStages - 1 of the hipass chain.
+template <class Lanes>
+inline void hipassGroup(PipelineState& p, int j, const LaneCoefficients<Lanes>& k) {
+    using L = Lanes;
+    const auto y = stageLanes<L>(p.hipassLevel[j], p.hipassTrend[j], L::load(p.hipassX[j]), k);
+    L::store(p.hipassSum[j + 1], L::sub(L::load(p.hipassSum[j]), L::mul(y, k.weight)));
+    L::store(p.hipassX[j + 1], y);
+}
+
+template <class Lanes>
+inline void lowpassGroup(PipelineState& p, int j, const LaneCoefficients<Lanes>& k) {
+    using L = Lanes;
+    L::store(p.lowpassX[j + 1],
+             stageLanes<L>(p.lowpassLevel[j], p.lowpassTrend[j], L::load(p.lowpassX[j]), k));
+}
+
+// Wide lanes take two stages at a time from the top, narrow ones the rest.
+template <class Wide, class Narrow>
+struct StageRunner {
+    LaneCoefficients<Wide> wide;
+    LaneCoefficients<Narrow> narrow;
+    explicit StageRunner(double coef) : wide(coef), narrow(coef) {}
+
+    template <bool kHipass>
+    inline void run(PipelineState& p, int lo, int hi) const {
+        int j = hi;
+        if constexpr (Wide::kStages == 2) {
+            for (; j - 1 >= lo; j -= 2) {
+                if constexpr (kHipass)
+                    hipassGroup<Wide>(p, j - 1, wide);
+                else
+                    lowpassGroup<Wide>(p, j - 1, wide);
+            }
+        }
+        for (; j >= lo; --j) {
+            if constexpr (kHipass)
+                hipassGroup<Narrow>(p, j, narrow);
+            else
+                lowpassGroup<Narrow>(p, j, narrow);
+        }
+    }
+};
+
+inline int64_t smaller(int64_t a, int64_t b) {
+    return a < b ? a : b;
+}
+inline int64_t larger(int64_t a, int64_t b) {
+    return a > b ? a : b;
+}
+
+// One block through the cascades that run in it (at least one).
+template <class Wide, class Narrow, bool kHipass, bool kLowpass, class Sample>
+void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+                 const Sample* const* inputs, Sample* const* outputs, int64_t frames) {
+    constexpr int kH = kHipass ? kHipassStages : 0;
+    constexpr int kLo = kLowpass ? kLowpassStages : 0;
+    constexpr int kS = kH + kLo;
+    const StageRunner<Wide, Narrow> hipass(block.hipassCoef), lowpass(block.lowpassCoef);
+    // The substitution uses each sample's noise state before its step, the
+    // output stage the state after it; the output lags the input by kS - 1.
+    uint32_t feedNoise[2] = {noise[0], noise[1]};
+    const Sample* in0 = inputs[0];
+    const Sample* in1 = inputs[1];
+    Sample* out0 = outputs[0];
+    Sample* out1 = outputs[1];
+
+    auto feed = [&](int64_t n) {
+        const double left = substituteTinyInput(static_cast<double>(in0[n]), feedNoise[0]);
+        const double right = substituteTinyInput(static_cast<double>(in1[n]), feedNoise[1]);
+        advanceNoise(feedNoise[0]);
+        advanceNoise(feedNoise[1]);
+        double* first = kHipass ? p.hipassX[0] : p.lowpassX[0];
+        first[0] = left, first[1] = right;
+        if constexpr (kHipass) p.hipassSum[0][0] = left, p.hipassSum[0][1] = right;
+    };
+    auto stages = [&](int lo, int hi) {
+        if constexpr (kLowpass) {
+            const int a = lo > kH ? lo - kH : 0, z = hi - kH;
+            if (z >= a) lowpass.template run<false>(p, a, z);
+        }
+        if constexpr (kHipass) {
+            const int z = hi < kH - 1 ? hi : kH - 1;
+            if (z >= lo) hipass.template run<true>(p, lo, z);
+        }
+        if constexpr (kHipass && kLowpass)
+            p.lowpassX[0][0] = p.hipassSum[kH][0], p.lowpassX[0][1] = p.hipassSum[kH][1];
+    };
+    auto emit = [&](int64_t n) {
+        const double* last = kLowpass ? p.lowpassX[kLo] : p.hipassSum[kH];
+        if constexpr (sizeof(Sample) == sizeof(float)) {
+            const double left = ditherToFloat(last[0], noise[0]);
+            const double right = ditherToFloat(last[1], noise[1]);
+            out0[n] = static_cast<float>(left);
+            out1[n] = static_cast<float>(right);
+        } else {
+            const double left = last[0], right = last[1];
+            advanceNoise(noise[0]);
+            advanceNoise(noise[1]);
+            out0[n] = left;
+            out1[n] = right;
+        }
+    };
+    // Both inputs of a frame are read at its feed step, before any output of
+    // that frame is written: outputs may be the input buffers, even crossed.
+    auto partialStep = [&](int64_t t) {
+        if (t < frames) feed(t);
+        stages(static_cast<int>(larger(0, t - frames + 1)), static_cast<int>(smaller(kS - 1, t)));
+        if (t >= kS - 1) emit(t - (kS - 1));
+    };
+
+    int64_t t = 0;
+    for (const int64_t fill = smaller(kS - 1, frames); t < fill; ++t) partialStep(t);
+    for (; t < frames; ++t) {
+        feed(t);
+        stages(0, kS - 1);
+        emit(t - (kS - 1));
+    }
+    for (const int64_t end = frames + kS - 1; t < end; ++t) partialStep(t);
+}
+
+// The block with neither cascade running: substitution and output stage only.
+template <class Sample>
+void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* const* outputs,
+                    int64_t frames) {
+    for (int64_t n = 0; n < frames; ++n) {
+        double left = substituteTinyInput(static_cast<double>(inputs[0][n]), noise[0]);
+        double right = substituteTinyInput(static_cast<double>(inputs[1][n]), noise[1]);
+        if constexpr (sizeof(Sample) == sizeof(float)) {
+            left = ditherToFloat(left, noise[0]);
+            right = ditherToFloat(right, noise[1]);
+        } else {
+            advanceNoise(noise[0]);
+            advanceNoise(noise[1]);
+        }
+        outputs[0][n] = static_cast<Sample>(left);
+        outputs[1][n] = static_cast<Sample>(right);
+    }
+}
+
+template <class Wide, class Narrow, class Sample>
+void runBlock(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+              const Sample* const* inputs, Sample* const* outputs, int64_t frames) {
+    if (block.hipassRuns && block.lowpassRuns)
+        runPipeline<Wide, Narrow, true, true>(p, block, noise, inputs, outputs, frames);
+    else if (block.hipassRuns)
+        runPipeline<Wide, Narrow, true, false>(p, block, noise, inputs, outputs, frames);
+    else if (block.lowpassRuns)
+        runPipeline<Wide, Narrow, false, true>(p, block, noise, inputs, outputs, frames);
+    else
+        runPassThrough(noise, inputs, outputs, frames);
+}
+
+}  // namespace
+}  // namespace dsp

@@ -1,0 +1,21 @@
+// One stage of both channels in a 128-bit register: [left, right].
+#pragma once
+
+#include <emmintrin.h>
+
+namespace dsp {
+namespace {
+
+struct Sse2Lanes {
+    using V = __m128d;
+    static constexpr int kStages = 1;
+    static V load(const double* p) { return _mm_load_pd(p); }
+    static void store(double* p, V v) { _mm_store_pd(p, v); }
+    static V broadcast(double x) { return _mm_set1_pd(x); }
+    static V add(V a, V b) { return _mm_add_pd(a, b); }
+    static V sub(V a, V b) { return _mm_sub_pd(a, b); }
+    static V mul(V a, V b) { return _mm_mul_pd(a, b); }
+};
+
+}  // namespace
+}  // namespace dsp
