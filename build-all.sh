@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds the plug-in for Linux x86-64, Windows 32-bit
-# and Windows 64-bit, and runs the demo: the freshly built plug-in processes a
-# short signal through its effect record.
+# and Windows 64-bit, then runs the demo through the command-line host: a short
+# generated signal through the freshly built plug-in, and its response plot.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/install-deps.sh
@@ -10,7 +10,18 @@ for target in linux win32 win64; do
     cmake --build --preset "$target"
 done
 echo
-build/linux/vaskel2-demo build/linux/Vaskel2.so build/demo-output.wav 0.25 0.5
+host=build/linux/tools/vsthost
+plugin=build/linux/Vaskel2.so
+$host generate --seconds 2 build/demo-input.wav
+$host render --set Lowpass=0.25 --set Hipass=0.5 "$plugin" build/demo-input.wav build/demo-output.wav
+echo
+$host response --curve Lowpass=0.25,Hipass=0.5 --curve Lowpass=0.25 --curve Hipass=0.5 \
+    --svg build/demo-response.svg --csv build/demo-response.csv "$plugin"
+echo
+echo "Demo input:     build/demo-input.wav"
+echo "Demo output:    build/demo-output.wav (Lowpass 0.25, Hipass 0.5)"
+echo "Response plot:  build/demo-response.svg (data in build/demo-response.csv)"
+echo "Host:           $host (run it with --help)"
 echo
 echo "Built plug-ins:"
 echo "  Windows 32-bit: build/win32/Vaskel2.dll"

@@ -6,7 +6,8 @@ set -eu
 packages="cmake ninja-build g++ file binutils
 g++-mingw-w64-i686 g++-mingw-w64-x86-64
 wine wine64 wine32:i386
-libgtest-dev googletest libbenchmark-dev"
+libgtest-dev googletest libbenchmark-dev
+pkg-config libsndfile1-dev libfftw3-dev dpf-plugins-vst"
 
 missing=""
 for p in $packages; do
