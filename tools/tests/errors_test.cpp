@@ -1,0 +1,131 @@
+// Every error a user can run into: one line on standard error naming the
+// problem, a non-zero status, and nothing written, not even a partial file.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include "audio_files.h"
+#include "host_runner.h"
+
+namespace {
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;  // {dir}/, {plugin} and {fixtures}/ are filled in
+    const char* message;
+};
+
+const ErrorCase kErrors[] = {
+    {"missing input",
+     {"render", "{plugin}", "{dir}/none.wav", "{dir}/out.wav"},
+     "cannot read audio file '{dir}/none.wav'"},
+    {"input not audio",
+     {"render", "{plugin}", "{dir}/text.wav", "{dir}/out.wav"},
+     "cannot read audio file '{dir}/text.wav'"},
+    {"more than two channels",
+     {"render", "{plugin}", "{dir}/three.wav", "{dir}/out.wav"},
+     "'{dir}/three.wav' has 3 channels"},
+    {"missing plug-in",
+     {"render", "{dir}/none.so", "{dir}/in.wav", "{dir}/out.wav"},
+     "cannot open plug-in '{dir}/none.so': No such file or directory"},
+    {"plug-in not a library",
+     {"render", "{dir}/text.wav", "{dir}/in.wav", "{dir}/out.wav"},
+     "cannot load plug-in '{dir}/text.wav'"},
+    {"no entry point",
+     {"render", "{fixtures}/no_entry.so", "{dir}/in.wav", "{dir}/out.wav"},
+     "is not a VST 2 plug-in: it exports neither VSTPluginMain nor main"},
+    {"null effect",
+     {"render", "{fixtures}/null_effect.so", "{dir}/in.wav", "{dir}/out.wav"},
+     "is not a VST 2 plug-in: its entry point returned no effect"},
+    {"wrong magic",
+     {"render", "{fixtures}/bad_magic.so", "{dir}/in.wav", "{dir}/out.wav"},
+     "is not a VST 2 plug-in: its record's magic is 0x4E6F7065, not 'VstP'"},
+    {"unknown parameter",
+     {"render", "--set", "Cutoff=0.5", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "unknown parameter 'Cutoff' (Vaskel2 has: Lowpass, Hipass)"},
+    {"value not a number",
+     {"render", "--set", "Lowpass=half", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "value for Lowpass 'half' is not a number"},
+    {"index out of range",
+     {"render", "--set", "2=0.5", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "parameter index 2 is outside 0..1"},
+    {"value out of range",
+     {"render", "--set", "Hipass=1.5", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "value 1.5 for Hipass is outside 0..1"},
+    {"missing preset",
+     {"render", "--preset", "{dir}/none.fxp", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "cannot open '{dir}/none.fxp'"},
+    {"bad precision",
+     {"render", "--precision", "16", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "precision '16' is neither 32 nor 64"},
+    {"no 64-bit path",
+     {"render", "--precision", "64", "{fixtures}/main_only.so", "{dir}/in.wav", "{dir}/out.wav"},
+     "has no 64-bit processing path"},
+    {"output folder missing",
+     {"render", "{plugin}", "{dir}/in.wav", "{dir}/no/out.wav"},
+     "cannot write '{dir}/no/out.wav'"},
+    {"unknown output type",
+     {"render", "{plugin}", "{dir}/in.wav", "{dir}/out.mp3"},
+     "cannot tell the format of '{dir}/out.mp3'"},
+    {"save: unknown parameter",
+     {"save-preset", "--set", "Gain=1", "{plugin}", "{dir}/out.fxp"},
+     "unknown parameter 'Gain'"},
+    {"save: not a plug-in",
+     {"save-preset", "{fixtures}/bad_magic.so", "{dir}/out.fxb"},
+     "is not a VST 2 plug-in"},
+    {"show: missing file", {"show-preset", "{dir}/none.fxp"}, "cannot open '{dir}/none.fxp'"},
+    {"response: value not a number",
+     {"response", "--curve", "Lowpass=0.2", "--curve", "Hipass=x", "--svg", "{dir}/out.svg",
+      "--csv", "{dir}/out.csv", "{plugin}"},
+     "value for Hipass 'x' is not a number"},
+    {"response: unknown parameter",
+     {"response", "--set", "Q=1", "--svg", "{dir}/out.svg", "{plugin}"},
+     "unknown parameter 'Q'"},
+    {"response: not a plug-in",
+     {"response", "--csv", "{dir}/out.csv", "{dir}/text.wav"},
+     "cannot load plug-in"},
+};
+
+std::string filledIn(std::string s, const std::string& dir) {
+    const std::pair<std::string, std::string> holes[] = {
+        {"{dir}", dir}, {"{plugin}", testPaths().plugin}, {"{fixtures}", testPaths().fixtures}};
+    for (const auto& [hole, value] : holes)
+        for (size_t at; (at = s.find(hole)) != std::string::npos;)
+            s.replace(at, hole.size(), value);
+    return s;
+}
+
+TEST(Errors, OneLineNonZeroStatusNothingWritten) {
+    for (const ErrorCase& e : kErrors) {
+        SCOPED_TRACE(e.name);
+        ScratchDir scratch;
+        const std::string& dir = scratch.base();
+        writeAudio(scratch / "in.wav", testSignal(2, 44100, 1000), SF_FORMAT_FLOAT);
+        writeAudio(scratch / "three.wav", testSignal(3, 44100, 1000), SF_FORMAT_FLOAT);
+        writeFile(scratch / "text.wav", "not audio, not a library\n");
+        const std::vector<std::string> before = scratch.files();
+        std::vector<std::string> args;
+        for (const std::string& a : e.args) args.push_back(filledIn(a, dir));
+
+        const RunResult r = runHost(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(filledIn(e.message, dir)), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(scratch.files(), before);
+    }
+}
+
+// Wrong use of the command line is told apart by status 2.
+TEST(Errors, UsageMistakesExitWithTwo) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"frobnicate"},
+                                                 {"render", "only-one-argument"},
+                                                 {"render", "--no-such-option", "a", "b", "c"},
+                                                 {"info", "--set"}}) {
+        const RunResult r = runHost(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err, "");
+    }
+}
+
+}  // namespace
