@@ -51,7 +51,9 @@ Plugin::Plugin(const std::string& path, unsigned seed) : libraryPath(path) {
                           "' is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
         std::srand(seed);
         effect = function(hostCallback);
-        if (!effect) throw Failure("'" + path + "' is not a VST 2 plug-in: its entry point returned no effect");
+        if (!effect)
+            throw Failure("'" + path +
+                          "' is not a VST 2 plug-in: its entry point returned no effect");
         if (effect->magic != kEffectMagic)
             throw Failure("'" + path + "' is not a VST 2 plug-in: its record's magic is " +
                           hex32(effect->magic) + ", not 'VstP'");

@@ -30,12 +30,15 @@ struct Measured {
 
 std::string hz(double f) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f Hz", f);
+    // Below 10 Hz a tenth of a hertz is too coarse to tell settings apart.
+    std::snprintf(text, sizeof text, f < 10 ? "%.2f Hz" : "%.1f Hz", f);
     return text;
 }
 
-std::string crossingText(const std::vector<Crossing>& crossings, bool withDirection) {
-    if (crossings.empty()) return "none";
+// With no crossing the whole measured band is on one side of -3 dB.
+std::string crossingText(const std::vector<Crossing>& crossings, const Response& r,
+                         bool withDirection) {
+    if (crossings.empty()) return peakDb(r) < -3 ? "none, always below" : "none, never below";
     std::string text;
     for (const Crossing& c : crossings)
         text += (text.empty() ? "" : ", ") + hz(c.frequency) +
@@ -65,7 +68,9 @@ void printMarkdown(const std::vector<Measured>& all, const std::vector<double>& 
     for (size_t i = 0; i < all.size(); i += rates.size()) {
         std::printf("| %s |", all[i].curve.c_str());
         for (size_t j = 0; j < rates.size(); ++j)
-            std::printf(" %s |", crossingText(bandEdges(all[i + j].crossings), false).c_str());
+            std::printf(
+                " %s |",
+                crossingText(bandEdges(all[i + j].crossings), all[i + j].response, false).c_str());
         std::printf("\n");
     }
 }
@@ -128,8 +133,8 @@ int runResponse(int argc, char** argv) {
     std::printf("Magnitude response of %s, 64-bit path, %s of %d samples\n", name.c_str(),
                 stimulus == Stimulus::Impulse ? "impulse" : "sweep", length);
     for (const Measured& m : all)
-        std::printf("%s at %.0f Hz: peak %+.2f dB; -3 dB at %s\n", m.curve.c_str(), m.rate,
-                    peakDb(m.response), crossingText(m.crossings, true).c_str());
+        std::printf("%s at %.0f Hz: peak %+.2f dB; -3 dB points: %s\n", m.curve.c_str(), m.rate,
+                    peakDb(m.response), crossingText(m.crossings, m.response, true).c_str());
     if (options.has("markdown")) printMarkdown(all, rates);
 
     if (options.has("csv")) writeWholeFile(options.last("csv"), csvText(all));
