@@ -16,11 +16,11 @@ $host generate --seconds 2 build/demo-input.wav
 $host render --set Lowpass=0.25 --set Hipass=0.5 "$plugin" build/demo-input.wav build/demo-output.wav
 echo
 $host response --curve Lowpass=0.25,Hipass=0.5 --curve Lowpass=0.25 --curve Hipass=0.5 \
-    --svg build/demo-response.svg --csv build/demo-response.csv "$plugin"
+    --svg build/demo-response.svg "$plugin"
 echo
 echo "Demo input:     build/demo-input.wav"
 echo "Demo output:    build/demo-output.wav (Lowpass 0.25, Hipass 0.5)"
-echo "Response plot:  build/demo-response.svg (data in build/demo-response.csv)"
+echo "Response plot:  build/demo-response.svg"
 echo "Host:           $host (run it with --help)"
 echo
 echo "Built plug-ins:"
