@@ -133,11 +133,18 @@ TEST(Render, ProgressBarOnlyOnATerminal) {
     // script(1) gives the host a terminal for both output streams.
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "script(1) is not installed; the terminal case is not run";
-    const std::string command = "script -qec \"'" + testPaths().host + "' render '" +
-                                testPaths().plugin + "' '" + (dir / "long.wav") + "' '" +
-                                (dir / "b.wav") + "'\" /dev/null >'" + (dir / "tty.txt") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_NE(readFile(dir / "tty.txt").find("] 100%"), std::string::npos);
+    writeAudio(dir / "short.wav", testSignal(1, 8000, 8000 * 2), SF_FORMAT_FLOAT);
+    for (const char* name : {"long", "short"}) {
+        const std::string command = "script -qec \"'" + testPaths().host + "' render '" +
+                                    testPaths().plugin + "' '" + (dir / name) + ".wav' '" +
+                                    (dir / "b.wav") + "'\" /dev/null >'" + (dir / "tty.txt") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string shown = readFile(dir / "tty.txt");
+        if (std::string(name) == "long")
+            EXPECT_NE(shown.find("] 100%"), std::string::npos) << shown;
+        else
+            EXPECT_EQ(shown.find('%'), std::string::npos) << shown;
+    }
 }
 
 }  // namespace
