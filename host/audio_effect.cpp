@@ -1,8 +1,17 @@
 #include "host/audio_effect.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
+
+// A chunk size from the pointer-sized value: sizes outside the 32-bit range
+// saturate rather than wrap, so a negative size never turns into a positive one.
+VstInt32 chunkSize(VstIntPtr value) {
+    if (value < INT32_MIN) return INT32_MIN;
+    if (value > INT32_MAX) return INT32_MAX;
+    return static_cast<VstInt32>(value);
+}
 
 AudioEffect* instanceOf(AEffect* effect) {
     return static_cast<AudioEffect*>(effect->object);
@@ -129,7 +138,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         case effGetChunk:
             return getChunk(static_cast<void**>(ptr), index != 0);
         case effSetChunk:
-            return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+            return setChunk(ptr, chunkSize(value), index != 0);
         default:
             // The deprecated meter and the editor requests: there is no editor.
             return 0;
