@@ -37,14 +37,19 @@ static inline double powerOfTwo(int e) {
     return result;
 }
 
-// Advances the channel's noise state and returns v plus noise of about
-// +-0.91 of the float spacing at v.
-static inline double ditherToFloat(double v, uint32_t& noiseState) {
+// v plus noise of about +-0.91 of the float spacing at v, from the channel's
+// noise state after this sample's step.
+static inline double addDither(double v, uint32_t advancedState) {
     const int e = floatExponent(v);
-    advanceNoise(noiseState);
-    const double noise = (static_cast<double>(noiseState) - kDitherCentre) * kDitherScale;
+    const double noise = (static_cast<double>(advancedState) - kDitherCentre) * kDitherScale;
     // e + 62 lies within -86..190: an exact power of two, so the scaling is exact.
     return v + powerOfTwo(e + kDitherExponentTerm) * noise;
+}
+
+// Advances the channel's noise state and dithers v with it.
+static inline double ditherToFloat(double v, uint32_t& noiseState) {
+    advanceNoise(noiseState);
+    return addDither(v, noiseState);
 }
 
 }  // namespace dsp

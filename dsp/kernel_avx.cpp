@@ -15,6 +15,9 @@ struct AvxLanes {
     using V = __m256d;
     static constexpr int kStages = 2;
     static V load(const double* p) { return _mm256_loadu_pd(p); }
+    static V loadSlots(const double* p) {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(p)), _mm_load_pd(p + 2), 1);
+    }
     static void store(double* p, V v) { _mm256_storeu_pd(p, v); }
     static V broadcast(double x) { return _mm256_set1_pd(x); }
     static V add(V a, V b) { return _mm256_add_pd(a, b); }
@@ -25,13 +28,13 @@ struct AvxLanes {
 }  // namespace
 
 void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-                  const float* const* inputs, float* const* outputs, int64_t frames) {
+                  const float* const* inputs, float* const* outputs, int32_t frames) {
     runBlock<AvxLanes, Sse2Lanes>(p, block, noise, inputs, outputs, frames);
     _mm256_zeroupper();
 }
 
 void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-                  const double* const* inputs, double* const* outputs, int64_t frames) {
+                  const double* const* inputs, double* const* outputs, int32_t frames) {
     runBlock<AvxLanes, Sse2Lanes>(p, block, noise, inputs, outputs, frames);
     _mm256_zeroupper();
 }

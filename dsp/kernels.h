@@ -20,14 +20,18 @@ bool kernelAvailable(Kernel kernel);
 // The fastest available kernel, decided once.
 Kernel fastestKernel();
 
+// Longest block a kernel takes at once: its step count, frames plus the
+// pipeline length, stays within an int.
+constexpr int32_t kMaxKernelFrames = 1 << 30;
+
 // noise holds the left and right noise states, advanced once per frame.
 void runSse2Kernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-                   const float* const* inputs, float* const* outputs, int64_t frames);
+                   const float* const* inputs, float* const* outputs, int32_t frames);
 void runSse2Kernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-                   const double* const* inputs, double* const* outputs, int64_t frames);
+                   const double* const* inputs, double* const* outputs, int32_t frames);
 void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-                  const float* const* inputs, float* const* outputs, int64_t frames);
+                  const float* const* inputs, float* const* outputs, int32_t frames);
 void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-                  const double* const* inputs, double* const* outputs, int64_t frames);
+                  const double* const* inputs, double* const* outputs, int32_t frames);
 
 }  // namespace dsp

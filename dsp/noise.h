@@ -6,7 +6,6 @@
 // one instruction set's code to another's caller.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 namespace dsp {
@@ -21,9 +20,11 @@ static inline void advanceNoise(uint32_t& state) {
 constexpr double kTinyInputThreshold = 1.18e-23;
 constexpr double kSubstitutionScale = 1.18e-17;
 
-// Uses the state as it is, before this sample's step. NaN is kept.
+// Uses the state as it is, before this sample's step. NaN fails both tests
+// and is kept. (Two comparisons rather than fabs, which 32-bit x86 builds
+// would take through the x87 unit.)
 static inline double substituteTinyInput(double sample, uint32_t noiseState) {
-    if (std::fabs(sample) < kTinyInputThreshold)
+    if (sample < kTinyInputThreshold && sample > -kTinyInputThreshold)
         return static_cast<double>(noiseState) * kSubstitutionScale;
     return sample;
 }

@@ -45,12 +45,19 @@ void processSkewed(SignalState& state, const BlockValues& values, const Sample* 
     PipelineState pipeline;
     gatherPipeline(state, pipeline);
     uint32_t noise[2] = {state.noiseStateL, state.noiseStateR};
+    // Draining and refilling the pipeline between pieces changes no result.
+    for (int32_t done = 0; done < frames;) {
+        const int32_t n = frames - done < kMaxKernelFrames ? frames - done : kMaxKernelFrames;
+        const Sample* in[2] = {inputs[0] + done, inputs[1] + done};
+        Sample* out[2] = {outputs[0] + done, outputs[1] + done};
 #if defined(VASKEL2_AVX_KERNEL)
-    if (kernel == Kernel::Avx)
-        runAvxKernel(pipeline, block, noise, inputs, outputs, frames);
-    else
+        if (kernel == Kernel::Avx)
+            runAvxKernel(pipeline, block, noise, in, out, n);
+        else
 #endif
-        runSse2Kernel(pipeline, block, noise, inputs, outputs, frames);
+            runSse2Kernel(pipeline, block, noise, in, out, n);
+        done += n;
+    }
     scatterPipeline(pipeline, state);
     state.noiseStateL = noise[0];
     state.noiseStateR = noise[1];

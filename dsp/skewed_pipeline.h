@@ -18,6 +18,8 @@
 // unnamed namespace keeps every copy local to its unit.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "dsp/cascades.h"
@@ -55,8 +57,8 @@ inline typename Lanes::V stageLanes(double* level, double* trend, typename Lanes
 template <class Lanes>
 inline void hipassGroup(PipelineState& p, int j, const LaneCoefficients<Lanes>& k) {
     using L = Lanes;
-    const auto y = stageLanes<L>(p.hipassLevel[j], p.hipassTrend[j], L::load(p.hipassX[j]), k);
-    L::store(p.hipassSum[j + 1], L::sub(L::load(p.hipassSum[j]), L::mul(y, k.weight)));
+    const auto y = stageLanes<L>(p.hipassLevel[j], p.hipassTrend[j], L::loadSlots(p.hipassX[j]), k);
+    L::store(p.hipassSum[j + 1], L::sub(L::loadSlots(p.hipassSum[j]), L::mul(y, k.weight)));
     L::store(p.hipassX[j + 1], y);
 }
 
@@ -64,7 +66,7 @@ template <class Lanes>
 inline void lowpassGroup(PipelineState& p, int j, const LaneCoefficients<Lanes>& k) {
     using L = Lanes;
     L::store(p.lowpassX[j + 1],
-             stageLanes<L>(p.lowpassLevel[j], p.lowpassTrend[j], L::load(p.lowpassX[j]), k));
+             stageLanes<L>(p.lowpassLevel[j], p.lowpassTrend[j], L::loadSlots(p.lowpassX[j]), k));
 }
 
 // Wide lanes take two stages at a time from the top, narrow ones the rest.
@@ -94,39 +96,63 @@ struct StageRunner {
     }
 };
 
-inline int64_t smaller(int64_t a, int64_t b) {
+inline int smaller(int a, int b) {
     return a < b ? a : b;
 }
-inline int64_t larger(int64_t a, int64_t b) {
+inline int larger(int a, int b) {
     return a > b ? a : b;
 }
 
 // One block through the cascades that run in it (at least one).
 template <class Wide, class Narrow, bool kHipass, bool kLowpass, class Sample>
-void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-                 const Sample* const* inputs, Sample* const* outputs, int64_t frames) {
-    constexpr int kH = kHipass ? kHipassStages : 0;
-    constexpr int kLo = kLowpass ? kLowpassStages : 0;
-    constexpr int kS = kH + kLo;
-    const StageRunner<Wide, Narrow> hipass(block.hipassCoef), lowpass(block.lowpassCoef);
-    // The substitution uses each sample's noise state before its step, the
-    // output stage the state after it; the output lags the input by kS - 1.
-    uint32_t feedNoise[2] = {noise[0], noise[1]};
-    const Sample* in0 = inputs[0];
-    const Sample* in1 = inputs[1];
-    Sample* out0 = outputs[0];
-    Sample* out1 = outputs[1];
+class Pipeline {
+public:
+    Pipeline(PipelineState& p, const PipelineBlock& block, const uint32_t noise[2],
+             const Sample* const* inputs, Sample* const* outputs)
+        : p(p),
+          hipass(block.hipassCoef),
+          lowpass(block.lowpassCoef),
+          feedNoise{noise[0], noise[1]},
+          in0(inputs[0]),
+          in1(inputs[1]),
+          out0(outputs[0]),
+          out1(outputs[1]) {}
 
-    auto feed = [&](int64_t n) {
+    // Both inputs of a frame are read at its feed step, before any output of
+    // that frame is written: outputs may be the input buffers, even crossed.
+    void run(int frames, uint32_t noise[2]) {
+        int t = 0;
+        for (const int fill = smaller(kS - 1, frames); t < fill; ++t) partialStep(t, frames);
+        if (t < frames) runFull(t, frames);
+        for (t = larger(t, frames); t < frames + kS - 1; ++t) partialStep(t, frames);
+        noise[0] = feedNoise[0];
+        noise[1] = feedNoise[1];
+    }
+
+private:
+    static constexpr int kH = kHipass ? kHipassStages : 0;
+    static constexpr int kLo = kLowpass ? kLowpassStages : 0;
+    static constexpr int kS = kH + kLo;
+    // The substitution uses each sample's noise state before its step, the
+    // dither the state after it. One generator runs at the input; the states
+    // it reaches wait in a ring for the output, which lags by kS - 1 frames.
+    static constexpr int kRing = 64;
+    static_assert(kRing >= kS, "the ring holds every frame in flight");
+
+    void feed(int n) {
         const double left = substituteTinyInput(static_cast<double>(in0[n]), feedNoise[0]);
         const double right = substituteTinyInput(static_cast<double>(in1[n]), feedNoise[1]);
         advanceNoise(feedNoise[0]);
         advanceNoise(feedNoise[1]);
-        double* first = kHipass ? p.hipassX[0] : p.lowpassX[0];
-        first[0] = left, first[1] = right;
-        if constexpr (kHipass) p.hipassSum[0][0] = left, p.hipassSum[0][1] = right;
-    };
-    auto stages = [&](int lo, int hi) {
+        if constexpr (sizeof(Sample) == sizeof(float))
+            advanced[n % kRing][0] = feedNoise[0], advanced[n % kRing][1] = feedNoise[1];
+        // Whole-slot stores, so that stage 0's loads can take their data from them.
+        const __m128d sample = _mm_set_pd(right, left);
+        _mm_store_pd(kHipass ? p.hipassX[0] : p.lowpassX[0], sample);
+        if constexpr (kHipass) _mm_store_pd(p.hipassSum[0], sample);
+    }
+
+    void stages(int lo, int hi) {
         if constexpr (kLowpass) {
             const int a = lo > kH ? lo - kH : 0, z = hi - kH;
             if (z >= a) lowpass.template run<false>(p, a, z);
@@ -136,46 +162,62 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
             if (z >= lo) hipass.template run<true>(p, lo, z);
         }
         if constexpr (kHipass && kLowpass)
-            p.lowpassX[0][0] = p.hipassSum[kH][0], p.lowpassX[0][1] = p.hipassSum[kH][1];
-    };
-    auto emit = [&](int64_t n) {
+            _mm_store_pd(p.lowpassX[0], _mm_load_pd(p.hipassSum[kH]));
+    }
+
+    void emit(int n) {
         const double* last = kLowpass ? p.lowpassX[kLo] : p.hipassSum[kH];
         if constexpr (sizeof(Sample) == sizeof(float)) {
-            const double left = ditherToFloat(last[0], noise[0]);
-            const double right = ditherToFloat(last[1], noise[1]);
+            const double left = addDither(last[0], advanced[n % kRing][0]);
+            const double right = addDither(last[1], advanced[n % kRing][1]);
             out0[n] = static_cast<float>(left);
             out1[n] = static_cast<float>(right);
         } else {
             const double left = last[0], right = last[1];
-            advanceNoise(noise[0]);
-            advanceNoise(noise[1]);
             out0[n] = left;
             out1[n] = right;
         }
-    };
-    // Both inputs of a frame are read at its feed step, before any output of
-    // that frame is written: outputs may be the input buffers, even crossed.
-    auto partialStep = [&](int64_t t) {
-        if (t < frames) feed(t);
-        stages(static_cast<int>(larger(0, t - frames + 1)), static_cast<int>(smaller(kS - 1, t)));
-        if (t >= kS - 1) emit(t - (kS - 1));
-    };
-
-    int64_t t = 0;
-    for (const int64_t fill = smaller(kS - 1, frames); t < fill; ++t) partialStep(t);
-    for (; t < frames; ++t) {
-        feed(t);
-        stages(0, kS - 1);
-        emit(t - (kS - 1));
     }
-    for (const int64_t end = frames + kS - 1; t < end; ++t) partialStep(t);
+
+    void partialStep(int t, int frames) {
+        if (t < frames) feed(t);
+        stages(larger(0, t - frames + 1), smaller(kS - 1, t));
+        if (t >= kS - 1) emit(t - (kS - 1));
+    }
+
+    // The steps where every stage is busy. Kept out of line: inlined, the
+    // compiler keeps copies of the stage values for the steps after the loop
+    // and spills them on every step.
+    __attribute__((noinline)) void runFull(int from, int to) {
+        for (int t = from; t < to; ++t) {
+            feed(t);
+            stages(0, kS - 1);
+            emit(t - (kS - 1));
+        }
+    }
+
+    PipelineState& p;
+    const StageRunner<Wide, Narrow> hipass, lowpass;
+    uint32_t feedNoise[2];
+    uint32_t advanced[kRing][2];
+    const Sample* in0;
+    const Sample* in1;
+    Sample* out0;
+    Sample* out1;
+};
+
+template <class Wide, class Narrow, bool kHipass, bool kLowpass, class Sample>
+void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+                 const Sample* const* inputs, Sample* const* outputs, int frames) {
+    Pipeline<Wide, Narrow, kHipass, kLowpass, Sample>(p, block, noise, inputs, outputs)
+        .run(frames, noise);
 }
 
 // The block with neither cascade running: substitution and output stage only.
 template <class Sample>
 void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* const* outputs,
-                    int64_t frames) {
-    for (int64_t n = 0; n < frames; ++n) {
+                    int frames) {
+    for (int n = 0; n < frames; ++n) {
         double left = substituteTinyInput(static_cast<double>(inputs[0][n]), noise[0]);
         double right = substituteTinyInput(static_cast<double>(inputs[1][n]), noise[1]);
         if constexpr (sizeof(Sample) == sizeof(float)) {
@@ -192,7 +234,7 @@ void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* cons
 
 template <class Wide, class Narrow, class Sample>
 void runBlock(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-              const Sample* const* inputs, Sample* const* outputs, int64_t frames) {
+              const Sample* const* inputs, Sample* const* outputs, int frames) {
     if (block.hipassRuns && block.lowpassRuns)
         runPipeline<Wide, Narrow, true, true>(p, block, noise, inputs, outputs, frames);
     else if (block.hipassRuns)

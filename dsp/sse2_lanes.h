@@ -10,6 +10,7 @@ struct Sse2Lanes {
     using V = __m128d;
     static constexpr int kStages = 1;
     static V load(const double* p) { return _mm_load_pd(p); }
+    static V loadSlots(const double* p) { return _mm_load_pd(p); }
     static void store(double* p, V v) { _mm_store_pd(p, v); }
     static V broadcast(double x) { return _mm_set1_pd(x); }
     static V add(V a, V b) { return _mm_add_pd(a, b); }

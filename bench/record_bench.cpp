@@ -1,0 +1,116 @@
+// Times the built library through its effect record, as a host drives it,
+// against the plain transcription of the formulas and against this build's
+// SSE2 kernel called directly, in one run. A plain timer rather than Google
+// Benchmark, so that the same program runs natively and, cross-built, under
+// wine for the Windows DLLs.
+//   record_bench --plugin=PATH [--seconds=S] [--case=NAME]
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_cases.h"
+#include "dsp/block_values.h"
+#include "dsp/process_block.h"
+#include "effect_record.h"
+#include "plugin_library.h"
+#include "reference_effect.h"
+
+namespace {
+
+template <class Sample>
+struct Programme {
+    std::vector<Sample> in[2], out[2];
+    Sample* inputs[2];
+    Sample* outputs[2];
+    explicit Programme(int frames) {
+        for (int ch = 0; ch < 2; ++ch) {
+            in[ch].resize(frames), out[ch].resize(frames);
+            for (int n = 0; n < frames; ++n)
+                in[ch][n] = static_cast<Sample>(0.3 * std::sin(0.031 * n + ch) +
+                                                0.2 * std::sin(0.0071 * n));
+            inputs[ch] = in[ch].data(), outputs[ch] = out[ch].data();
+        }
+    }
+};
+
+// The fastest of several rounds of half a second of audio, in ns per frame.
+double nsPerFrame(const std::function<void()>& processBlock, int block, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const int blocks = blocksPerRound(block);
+    double best = 1e30;
+    const auto start = Clock::now();
+    for (int round = 0;
+         round < 3 || std::chrono::duration<double>(Clock::now() - start).count() < seconds;
+         ++round) {
+        const auto t0 = Clock::now();
+        for (int b = 0; b < blocks; ++b) processBlock();
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        best = std::min(best, ns / (double(blocks) * block));
+    }
+    return best;
+}
+
+template <class Sample>
+void timeCase(const PluginLibrary& library, const BenchCase& c, int block, int path, double seconds,
+              BenchTimes& times) {
+    Programme<Sample> audio(block);
+    EffectRecord fx(library);
+    fx.setSampleRate(kBenchRate);
+    fx.setParameters(c.lowpass, c.hipass);
+    times[benchKey(c, block, path, "record")] =
+        nsPerFrame([&] { fx.process(audio.inputs, audio.outputs, block); }, block, seconds);
+
+    ReferenceEffect reference;
+    reference.lowpass = c.lowpass, reference.hipass = c.hipass, reference.sampleRate = kBenchRate;
+    times[benchKey(c, block, path, "reference")] =
+        nsPerFrame([&] { reference.process(audio.inputs, audio.outputs, block); }, block, seconds);
+
+    dsp::SignalState signal;
+    const dsp::BlockValues values = dsp::blockValues(kBenchRate, c.lowpass, c.hipass);
+    times[benchKey(c, block, path, "sse2")] = nsPerFrame(
+        [&] {
+            dsp::processBlock(signal, values, audio.inputs, audio.outputs, block,
+                              dsp::Kernel::Sse2);
+        },
+        block, seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 0.5;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--plugin=", 9) == 0) {
+            pluginPath() = argv[i] + 9;
+#if defined(_WIN32)
+            if (pluginPath()[0] == '/') pluginPath() = "Z:" + pluginPath();
+#endif
+        }
+        if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atof(argv[i] + 10);
+        if (std::strncmp(argv[i], "--case=", 7) == 0) only = argv[i] + 7;
+    }
+    PluginLibrary library(pluginPath());
+    if (!library.loaded() || !library.entry()) {
+        std::fprintf(stderr, "record_bench: cannot load a VST 2 plug-in from '%s'\n",
+                     pluginPath().c_str());
+        return 1;
+    }
+    BenchTimes times;
+    for (const BenchCase& c : benchCases())
+        for (int block : benchBlockSizes()) {
+            if (!only.empty() && only != c.name) continue;
+            timeCase<double>(library, c, block, 64, seconds, times);
+            timeCase<float>(library, c, block, 32, seconds, times);
+        }
+    std::printf(
+        "%s through its record, ns per stereo frame; speed-up over the plain transcription:\n",
+        pluginPath().c_str());
+    printRatios(times, {"reference", "record", "sse2"});
+    return 0;
+}

@@ -1,0 +1,118 @@
+// Nanoseconds per stereo frame of the shipped signal path (fastest kernel,
+// and the SSE2 kernel forced) against the plain transcription of the formulas
+// that the tests use as their oracle, built with the same flags, in one run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bench_cases.h"
+#include "dsp/block_values.h"
+#include "dsp/process_block.h"
+#include "reference_effect.h"
+
+namespace {
+
+// Ordinary programme material: two detuned tones and a little noise.
+template <class Sample>
+struct Programme {
+    std::vector<Sample> in[2], out[2];
+    Sample* inputs[2];
+    Sample* outputs[2];
+    explicit Programme(int frames) {
+        uint32_t r = 12345;
+        for (int ch = 0; ch < 2; ++ch) {
+            in[ch].resize(frames), out[ch].resize(frames);
+            for (int n = 0; n < frames; ++n) {
+                r = r * 1664525u + 1013904223u;
+                in[ch][n] =
+                    static_cast<Sample>(0.3 * std::sin(0.031 * n + ch) +
+                                        0.2 * std::sin(0.0071 * n) + 1e-3 * (r >> 8) / 16777216.0);
+            }
+            inputs[ch] = in[ch].data(), outputs[ch] = out[ch].data();
+        }
+    }
+};
+
+template <class Sample>
+void timeShipped(benchmark::State& state, BenchCase c, int block, dsp::Kernel kernel) {
+    Programme<Sample> audio(block);
+    dsp::SignalState signal;
+    signal.noiseStateL = 0xDEADBEEFu, signal.noiseStateR = 0x12345678u;
+    const dsp::BlockValues values = dsp::blockValues(kBenchRate, c.lowpass, c.hipass);
+    const int blocks = blocksPerRound(block);
+    for (auto _ : state) {
+        for (int b = 0; b < blocks; ++b)
+            dsp::processBlock(signal, values, audio.inputs, audio.outputs, block, kernel);
+        benchmark::DoNotOptimize(audio.out[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * blocks * block);
+}
+
+template <class Sample>
+void timeReference(benchmark::State& state, BenchCase c, int block) {
+    Programme<Sample> audio(block);
+    ReferenceEffect fx;
+    fx.noise[0] = 0xDEADBEEFu, fx.noise[1] = 0x12345678u;
+    fx.lowpass = c.lowpass, fx.hipass = c.hipass, fx.sampleRate = kBenchRate;
+    const int blocks = blocksPerRound(block);
+    for (auto _ : state) {
+        for (int b = 0; b < blocks; ++b) fx.process(audio.inputs, audio.outputs, block);
+        benchmark::DoNotOptimize(audio.out[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * blocks * block);
+}
+
+// Prints the usual table, and collects ns per frame for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    BenchTimes times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            auto items = run.counters.find("items_per_second");
+            if (items == run.counters.end() || items->second.value <= 0) continue;
+            // The fastest repetition: the least disturbed by anything else on the machine.
+            const double ns = 1e9 / items->second.value;
+            auto [it, fresh] = times.emplace(run.run_name.function_name, ns);
+            if (!fresh && ns < it->second) it->second = ns;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+template <class Sample>
+void registerPath(int path) {
+    for (const BenchCase& c : benchCases())
+        for (int block : benchBlockSizes()) {
+            benchmark::RegisterBenchmark(
+                benchKey(c, block, path, "reference").c_str(),
+                [=](benchmark::State& s) { timeReference<Sample>(s, c, block); })
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(benchKey(c, block, path, "shipped").c_str(),
+                                         [=](benchmark::State& s) {
+                                             timeShipped<Sample>(s, c, block, dsp::fastestKernel());
+                                         })
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(
+                benchKey(c, block, path, "sse2").c_str(),
+                [=](benchmark::State& s) { timeShipped<Sample>(s, c, block, dsp::Kernel::Sse2); })
+                ->UseRealTime();
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerPath<double>(64);
+    registerPath<float>(32);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nFastest kernel here: %s. Speed-up over the plain transcription:\n",
+                dsp::fastestKernel() == dsp::Kernel::Avx ? "AVX" : "SSE2");
+    printRatios(reporter.times, {"reference", "shipped", "sse2"});
+    benchmark::Shutdown();
+    return 0;
+}
