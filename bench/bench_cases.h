@@ -2,6 +2,8 @@
 // prints: the shipped path against the plain transcription of the formulas.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -35,6 +37,27 @@ constexpr int kFramesPerRound = 22050;
 inline int blocksPerRound(int blockSize) {
     return (kFramesPerRound + blockSize - 1) / blockSize;
 }
+
+// Ordinary programme material, one block of it: two tones and a little noise.
+template <class Sample>
+struct Programme {
+    std::vector<Sample> in[2], out[2];
+    Sample* inputs[2];
+    Sample* outputs[2];
+    explicit Programme(int frames) {
+        uint32_t r = 12345;
+        for (int ch = 0; ch < 2; ++ch) {
+            in[ch].resize(frames), out[ch].resize(frames);
+            for (int n = 0; n < frames; ++n) {
+                r = r * 1664525u + 1013904223u;
+                in[ch][n] = static_cast<Sample>(0.3 * std::sin(0.031 * n + ch) +
+                                                0.2 * std::sin(0.0071 * n) +
+                                                1e-3 * (r >> 8) / 16777216.0);
+            }
+            inputs[ch] = in[ch].data(), outputs[ch] = out[ch].data();
+        }
+    }
+};
 
 // "case/block/path/implementation" -> nanoseconds per stereo frame.
 using BenchTimes = std::map<std::string, double>;

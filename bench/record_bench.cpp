@@ -22,22 +22,6 @@
 
 namespace {
 
-template <class Sample>
-struct Programme {
-    std::vector<Sample> in[2], out[2];
-    Sample* inputs[2];
-    Sample* outputs[2];
-    explicit Programme(int frames) {
-        for (int ch = 0; ch < 2; ++ch) {
-            in[ch].resize(frames), out[ch].resize(frames);
-            for (int n = 0; n < frames; ++n)
-                in[ch][n] = static_cast<Sample>(0.3 * std::sin(0.031 * n + ch) +
-                                                0.2 * std::sin(0.0071 * n));
-            inputs[ch] = in[ch].data(), outputs[ch] = out[ch].data();
-        }
-    }
-};
-
 // The fastest of several rounds of half a second of audio, in ns per frame.
 double nsPerFrame(const std::function<void()>& processBlock, int block, double seconds) {
     using Clock = std::chrono::steady_clock;

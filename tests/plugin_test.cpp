@@ -31,12 +31,6 @@ VstIntPtr VSTCALLBACK refusingHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void
     return 0;
 }
 
-#if defined(_WIN32)
-const char* const kRuntime = "msvcrt";
-#else
-const char* const kRuntime = "glibc";
-#endif
-
 // Stereo buffers of one sample type, separate, in place or crossed.
 template <typename T>
 struct StereoBlock {
