@@ -1,0 +1,8 @@
+// The memory a process holds, for leak checks over many cycles: bytes of heap
+// in use on Linux (the allocator's own count, or the sanitizer's), and the
+// process's private bytes on Windows.
+#pragma once
+
+#include <cstdint>
+
+int64_t processMemoryInUse();
