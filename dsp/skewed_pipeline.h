@@ -105,41 +105,25 @@ inline int larger(int a, int b) {
 
 // One block through the cascades that run in it (at least one).
 template <class Wide, class Narrow, bool kHipass, bool kLowpass, class Sample>
-class Pipeline {
-public:
-    Pipeline(PipelineState& p, const PipelineBlock& block, const uint32_t noise[2],
-             const Sample* const* inputs, Sample* const* outputs)
-        : p(p),
-          hipass(block.hipassCoef),
-          lowpass(block.lowpassCoef),
-          feedNoise{noise[0], noise[1]},
-          in0(inputs[0]),
-          in1(inputs[1]),
-          out0(outputs[0]),
-          out1(outputs[1]) {}
-
-    // Both inputs of a frame are read at its feed step, before any output of
-    // that frame is written: outputs may be the input buffers, even crossed.
-    void run(int frames, uint32_t noise[2]) {
-        int t = 0;
-        for (const int fill = smaller(kS - 1, frames); t < fill; ++t) partialStep(t, frames);
-        if (t < frames) runFull(t, frames);
-        for (t = larger(t, frames); t < frames + kS - 1; ++t) partialStep(t, frames);
-        noise[0] = feedNoise[0];
-        noise[1] = feedNoise[1];
-    }
-
-private:
-    static constexpr int kH = kHipass ? kHipassStages : 0;
-    static constexpr int kLo = kLowpass ? kLowpassStages : 0;
-    static constexpr int kS = kH + kLo;
+void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+                 const Sample* const* inputs, Sample* const* outputs, int frames) {
+    constexpr int kH = kHipass ? kHipassStages : 0;
+    constexpr int kLo = kLowpass ? kLowpassStages : 0;
+    constexpr int kS = kH + kLo;
+    const StageRunner<Wide, Narrow> hipass(block.hipassCoef), lowpass(block.lowpassCoef);
     // The substitution uses each sample's noise state before its step, the
     // dither the state after it. One generator runs at the input; the states
     // it reaches wait in a ring for the output, which lags by kS - 1 frames.
-    static constexpr int kRing = 64;
+    uint32_t feedNoise[2] = {noise[0], noise[1]};
+    constexpr int kRing = 64;
     static_assert(kRing >= kS, "the ring holds every frame in flight");
+    uint32_t advanced[kRing][2];
+    const Sample* in0 = inputs[0];
+    const Sample* in1 = inputs[1];
+    Sample* out0 = outputs[0];
+    Sample* out1 = outputs[1];
 
-    void feed(int n) {
+    auto feed = [&](int n) {
         const double left = substituteTinyInput(static_cast<double>(in0[n]), feedNoise[0]);
         const double right = substituteTinyInput(static_cast<double>(in1[n]), feedNoise[1]);
         advanceNoise(feedNoise[0]);
@@ -150,9 +134,8 @@ private:
         const __m128d sample = _mm_set_pd(right, left);
         _mm_store_pd(kHipass ? p.hipassX[0] : p.lowpassX[0], sample);
         if constexpr (kHipass) _mm_store_pd(p.hipassSum[0], sample);
-    }
-
-    void stages(int lo, int hi) {
+    };
+    auto stages = [&](int lo, int hi) {
         if constexpr (kLowpass) {
             const int a = lo > kH ? lo - kH : 0, z = hi - kH;
             if (z >= a) lowpass.template run<false>(p, a, z);
@@ -163,9 +146,8 @@ private:
         }
         if constexpr (kHipass && kLowpass)
             _mm_store_pd(p.lowpassX[0], _mm_load_pd(p.hipassSum[kH]));
-    }
-
-    void emit(int n) {
+    };
+    auto emit = [&](int n) {
         const double* last = kLowpass ? p.lowpassX[kLo] : p.hipassSum[kH];
         if constexpr (sizeof(Sample) == sizeof(float)) {
             const double left = addDither(last[0], advanced[n % kRing][0]);
@@ -177,40 +159,25 @@ private:
             out0[n] = left;
             out1[n] = right;
         }
-    }
-
-    void partialStep(int t, int frames) {
+    };
+    // Both inputs of a frame are read at its feed step, before any output of
+    // that frame is written: outputs may be the input buffers, even crossed.
+    auto partialStep = [&](int t) {
         if (t < frames) feed(t);
         stages(larger(0, t - frames + 1), smaller(kS - 1, t));
         if (t >= kS - 1) emit(t - (kS - 1));
+    };
+
+    int t = 0;
+    for (const int fill = smaller(kS - 1, frames); t < fill; ++t) partialStep(t);
+    for (; t < frames; ++t) {
+        feed(t);
+        stages(0, kS - 1);
+        emit(t - (kS - 1));
     }
-
-    // The steps where every stage is busy. Kept out of line: inlined, the
-    // compiler keeps copies of the stage values for the steps after the loop
-    // and spills them on every step.
-    __attribute__((noinline)) void runFull(int from, int to) {
-        for (int t = from; t < to; ++t) {
-            feed(t);
-            stages(0, kS - 1);
-            emit(t - (kS - 1));
-        }
-    }
-
-    PipelineState& p;
-    const StageRunner<Wide, Narrow> hipass, lowpass;
-    uint32_t feedNoise[2];
-    uint32_t advanced[kRing][2];
-    const Sample* in0;
-    const Sample* in1;
-    Sample* out0;
-    Sample* out1;
-};
-
-template <class Wide, class Narrow, bool kHipass, bool kLowpass, class Sample>
-void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
-                 const Sample* const* inputs, Sample* const* outputs, int frames) {
-    Pipeline<Wide, Narrow, kHipass, kLowpass, Sample>(p, block, noise, inputs, outputs)
-        .run(frames, noise);
+    for (const int end = frames + kS - 1; t < end; ++t) partialStep(t);
+    noise[0] = feedNoise[0];
+    noise[1] = feedNoise[1];
 }
 
 // The block with neither cascade running: substitution and output stage only.
