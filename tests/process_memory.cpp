@@ -2,17 +2,24 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-// windows.h first: psapi.h needs its types.
-#include <psapi.h>
 
+#include <vector>
+
+// A walk over every heap of the process (msvcrt's included), adding up the
+// blocks in use. The private-bytes counter would do as well on Windows, but
+// wine leaves it at 0.
 int64_t processMemoryInUse() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(),
-                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                              sizeof counters))
-        return -1;
-    return static_cast<int64_t>(counters.PrivateUsage);
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+    int64_t inUse = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) inUse += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return inUse;
 }
 
 #elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

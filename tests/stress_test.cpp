@@ -106,7 +106,11 @@ TEST(Stress, TenThousandCreateProcessCloseCycles) {
     recordingHost().calls.clear();
     recordingHost().calls.shrink_to_fit();
     const int64_t before = processMemoryInUse();
-    ASSERT_GE(before, 0);
+    ASSERT_GT(before, 0) << "no measure of the process's memory";
+    {
+        EffectRecord held(library);
+        EXPECT_GT(processMemoryInUse(), before) << "the measure does not see an instance";
+    }
     for (int i = 0; i < 10000; ++i) {
         cycle(library, b, i);
         if (HasFatalFailure()) return;
