@@ -10,17 +10,17 @@
 
 #include "effect_record.h"
 #include "guarded_text.h"
+#include "loaded_plugin.h"
 #include "plugin_library.h"
 #include "test_vectors.h"
 
 namespace {
 
-class HostControls : public testing::Test {
+class HostControls : public LoadedPluginTest {
 protected:
-    static void SetUpTestSuite() { library = std::make_unique<PluginLibrary>(pluginPath()); }
-    static void TearDownTestSuite() { library.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(library->loaded()) << "cannot load " << pluginPath();
+        LoadedPluginTest::SetUp();
+        if (HasFatalFailure()) return;
         fx = std::make_unique<EffectRecord>(*library);
         ASSERT_NE(fx->get(), nullptr);
     }
@@ -45,10 +45,8 @@ protected:
         return static_cast<VstInt32>(fx->dispatch(effCanDo, 0, 0, copy.data()));
     }
 
-    static std::unique_ptr<PluginLibrary> library;
     std::unique_ptr<EffectRecord> fx;
 };
-std::unique_ptr<PluginLibrary> HostControls::library;
 
 std::vector<uint8_t> floatBytes(float a, float b) {
     std::vector<uint8_t> out(8);
@@ -112,9 +110,9 @@ TEST_F(HostControls, OtherIndexesLeaveTheBufferUntouched) {
 }
 
 TEST_F(HostControls, NullTextPointersChangeNothing) {
-    for (VstInt32 opcode : {effSetProgramName, effGetProgramName, effGetParamLabel,
-                            effGetParamDisplay, effGetParamName, effGetEffectName,
-                            effGetVendorString, effGetProductString})
+    for (VstInt32 opcode :
+         {effSetProgramName, effGetProgramName, effGetParamLabel, effGetParamDisplay,
+          effGetParamName, effGetEffectName, effGetVendorString, effGetProductString})
         EXPECT_EQ(fx->dispatch(opcode, 0), 0) << opcode;
     EXPECT_EQ(fx->dispatch(effCanDo), -1);
     GuardedText buffer(24);
@@ -124,9 +122,9 @@ TEST_F(HostControls, NullTextPointersChangeNothing) {
 
 TEST_F(HostControls, ValueTextFollowsTheParameter) {
     const std::pair<float, const char*> cases[] = {
-        {0.5f, "0.500000"},  {0.7f, "0.699999"},    {-0.5f, "-0.50000"},
-        {1234.5678f, "1234.567"}, {100000000.0f, "Huge!"},
-        {std::numeric_limits<float>::quiet_NaN(), "0.000000"},
+        {0.5f, "0.500000"},      {0.7f, "0.699999"},
+        {-0.5f, "-0.50000"},     {1234.5678f, "1234.567"},
+        {100000000.0f, "Huge!"}, {std::numeric_limits<float>::quiet_NaN(), "0.000000"},
     };
     for (auto [value, text] : cases)
         for (VstInt32 index : {0, 1}) {
@@ -157,10 +155,18 @@ TEST_F(HostControls, IdentityAndCategory) {
 
 TEST_F(HostControls, CanDoAnswersYesOnlyForExactMembers) {
     const std::pair<std::string, VstInt32> cases[] = {
-        {"plugAsChannelInsert", 1}, {"plugAsSend", 1},   {"x2in2out", 1},
-        {"PlugAsSend", -1},         {"plugAsSend ", -1}, {"plugAs", -1},
-        {"2in2out", -1},            {"", -1},            {"receiveVstMidiEvent", -1},
-        {"X2in2out", -1},           {"x2in2outx", -1},   {std::string(1000, 'x'), -1},
+        {"plugAsChannelInsert", 1},
+        {"plugAsSend", 1},
+        {"x2in2out", 1},
+        {"PlugAsSend", -1},
+        {"plugAsSend ", -1},
+        {"plugAs", -1},
+        {"2in2out", -1},
+        {"", -1},
+        {"receiveVstMidiEvent", -1},
+        {"X2in2out", -1},
+        {"x2in2outx", -1},
+        {std::string(1000, 'x'), -1},
         {"plugAsChannelInsert\xff", -1},
     };
     for (const auto& [text, answer] : cases) EXPECT_EQ(canDo(text), answer) << text;

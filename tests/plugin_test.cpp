@@ -9,23 +9,14 @@
 #include <vector>
 
 #include "effect_record.h"
+#include "loaded_plugin.h"
 #include "plugin_library.h"
 #include "reference_effect.h"
 #include "test_vectors.h"
 
 namespace {
 
-class Plugin : public testing::Test {
-protected:
-    static void SetUpTestSuite() { library = std::make_unique<PluginLibrary>(pluginPath()); }
-    static void TearDownTestSuite() { library.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(library->loaded()) << "cannot load " << pluginPath();
-        recordingHost() = RecordingHost{};
-    }
-    static std::unique_ptr<PluginLibrary> library;
-};
-std::unique_ptr<PluginLibrary> Plugin::library;
+class Plugin : public LoadedPluginTest {};
 
 VstIntPtr VSTCALLBACK refusingHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {
     return 0;

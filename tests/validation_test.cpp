@@ -19,23 +19,14 @@
 
 #include "allocation_counter.h"
 #include "effect_record.h"
+#include "loaded_plugin.h"
 #include "plugin_library.h"
 #include "reference_effect.h"
 #include "test_vectors.h"
 
 namespace {
 
-std::unique_ptr<PluginLibrary> library;
-
-class Validation : public testing::Test {
-protected:
-    static void SetUpTestSuite() { library = std::make_unique<PluginLibrary>(pluginPath()); }
-    static void TearDownTestSuite() { library.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(library->loaded()) << "cannot load " << pluginPath();
-        recordingHost() = RecordingHost{};
-    }
-};
+class Validation : public LoadedPluginTest {};
 
 enum class Input { silence, noise, impulse };
 
@@ -83,7 +74,7 @@ struct Twin {
         std::srand(seed);
         reference.seedFromRand();
         std::srand(seed);
-        fx = std::make_unique<EffectRecord>(*library);
+        fx = std::make_unique<EffectRecord>(*LoadedPluginTest::library);
     }
     AEffect* e() const { return fx->get(); }
     void rate(float r) {
