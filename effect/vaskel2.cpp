@@ -1,20 +1,16 @@
 #include "effect/vaskel2.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "dsp/block_values.h"
-#include "dsp/cascades.h"
 #include "dsp/process_block.h"
 #include "effect/seed_noise.h"
 #include "host/bounded_text.h"
 
 Vaskel2::Vaskel2(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kNumParams), lowpass(1.0f), hipass(0.0f) {
-    dsp::clearHipass(signal);
-    signal.hipassCleared = false;
-    dsp::clearLowpass(signal);
-    signal.lowpassCleared = false;
+    // The cascade memories start at zero with both cleared flags false, as
+    // the signal state's initializers give them.
     seedNoise(signal.noiseStateL);
     seedNoise(signal.noiseStateR);
     canDoStrings.insert("plugAsChannelInsert");
