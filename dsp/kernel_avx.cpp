@@ -9,8 +9,9 @@ namespace dsp {
 namespace {
 
 // Two consecutive stages of both channels: [stage j left, stage j right,
-// stage j+1 left, stage j+1 right]. The pairs start at any stage, so the
-// loads and stores are unaligned.
+// stage j+1 left, stage j+1 right]. While the pipeline fills or drains a pair
+// may start at an odd stage, so the loads and stores are the unaligned kind
+// (as fast as the aligned kind on aligned addresses).
 struct AvxLanes {
     using V = __m256d;
     static constexpr int kStages = 2;

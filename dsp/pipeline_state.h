@@ -8,14 +8,18 @@
 
 namespace dsp {
 
+// Every array starts on a 32-byte boundary, so pairs of stages starting at an
+// even stage are aligned for 256-bit loads and stores.
 struct alignas(32) PipelineState {
-    double hipassLevel[kHipassStages][2];
-    double hipassTrend[kHipassStages][2];
-    double hipassX[kHipassStages + 1][2];    // input of each stage: the one below's output
-    double hipassSum[kHipassStages + 1][2];  // the sample less the outputs of the stages below
-    double lowpassLevel[kLowpassStages][2];
-    double lowpassTrend[kLowpassStages][2];
-    double lowpassX[kLowpassStages + 1][2];
+    alignas(32) double hipassLevel[kHipassStages][2];
+    alignas(32) double hipassTrend[kHipassStages][2];
+    // The input of each stage: the output of the one below.
+    alignas(32) double hipassX[kHipassStages + 1][2];
+    // The sample less the weighted outputs of the stages below.
+    alignas(32) double hipassSum[kHipassStages + 1][2];
+    alignas(32) double lowpassLevel[kLowpassStages][2];
+    alignas(32) double lowpassTrend[kLowpassStages][2];
+    alignas(32) double lowpassX[kLowpassStages + 1][2];
 };
 
 // The coefficients of one block and which cascades run in it.

@@ -69,7 +69,9 @@ inline void lowpassGroup(PipelineState& p, int j, const LaneCoefficients<Lanes>&
              stageLanes<L>(p.lowpassLevel[j], p.lowpassTrend[j], L::loadSlots(p.lowpassX[j]), k));
 }
 
-// Wide lanes take two stages at a time from the top, narrow ones the rest.
+// Wide lanes take two stages at a time, paired from the bottom so that the
+// pairs of a full step start at even stages (32-byte aligned state); an odd
+// stage left over on top goes to narrow lanes. Groups run from the top down.
 template <class Wide, class Narrow>
 struct StageRunner {
     LaneCoefficients<Wide> wide;
@@ -80,19 +82,20 @@ struct StageRunner {
     inline void run(PipelineState& p, int lo, int hi) const {
         int j = hi;
         if constexpr (Wide::kStages == 2) {
-            for (; j - 1 >= lo; j -= 2) {
-                if constexpr (kHipass)
-                    hipassGroup<Wide>(p, j - 1, wide);
-                else
-                    lowpassGroup<Wide>(p, j - 1, wide);
-            }
+            if ((hi - lo) % 2 == 0) group<Narrow, kHipass>(p, j--, narrow);
+            for (; j > lo; j -= 2) group<Wide, kHipass>(p, j - 1, wide);
+        } else {
+            for (; j >= lo; --j) group<Narrow, kHipass>(p, j, narrow);
         }
-        for (; j >= lo; --j) {
-            if constexpr (kHipass)
-                hipassGroup<Narrow>(p, j, narrow);
-            else
-                lowpassGroup<Narrow>(p, j, narrow);
-        }
+    }
+
+private:
+    template <class Lanes, bool kHipass>
+    static void group(PipelineState& p, int j, const LaneCoefficients<Lanes>& k) {
+        if constexpr (kHipass)
+            hipassGroup<Lanes>(p, j, k);
+        else
+            lowpassGroup<Lanes>(p, j, k);
     }
 };
 
