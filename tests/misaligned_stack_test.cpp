@@ -10,6 +10,7 @@
 
 #include "effect_record.h"
 #include "plugin_library.h"
+#include "stereo_buffers.h"
 
 // callMisaligned(fn, skew, a0..a5): calls fn(a0..a5) (cdecl) with the stack
 // pointer at the call 16-byte aligned minus skew; returns what fn returns, in
@@ -65,21 +66,11 @@ uint32_t word(float f) {
     return w;
 }
 
-struct Buffers {
-    std::vector<float> f[4];
-    std::vector<double> d[4];
-    float* fin[2];
-    float* fout[2];
-    double* din[2];
-    double* dout[2];
-    explicit Buffers(int n) {
-        for (int i = 0; i < 4; ++i) {
-            f[i].resize(n);
-            d[i].resize(n);
+// Every buffer filled with the same pattern, so both calls see equal inputs.
+struct Buffers : StereoBuffers {
+    explicit Buffers(int n) : StereoBuffers(n) {
+        for (int i = 0; i < 4; ++i)
             for (int k = 0; k < n; ++k) f[i][k] = float(d[i][k] = 0.01 * ((k * 7 + i) % 97) - 0.4);
-        }
-        fin[0] = f[0].data(), fin[1] = f[1].data(), fout[0] = f[2].data(), fout[1] = f[3].data();
-        din[0] = d[0].data(), din[1] = d[1].data(), dout[0] = d[2].data(), dout[1] = d[3].data();
     }
 };
 

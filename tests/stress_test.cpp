@@ -15,22 +15,13 @@
 #include "effect_record.h"
 #include "plugin_library.h"
 #include "process_memory.h"
+#include "stereo_buffers.h"
 
 namespace {
 
 // Stereo blocks of both sample types, refilled from a generator.
-struct Buffers {
-    std::vector<float> f[4];
-    std::vector<double> d[4];
-    float* fin[2];
-    float* fout[2];
-    double* din[2];
-    double* dout[2];
-    explicit Buffers(int n) {
-        for (int i = 0; i < 4; ++i) f[i].assign(n, 0.0f), d[i].assign(n, 0.0);
-        fin[0] = f[0].data(), fin[1] = f[1].data(), fout[0] = f[2].data(), fout[1] = f[3].data();
-        din[0] = d[0].data(), din[1] = d[1].data(), dout[0] = d[2].data(), dout[1] = d[3].data();
-    }
+struct Buffers : StereoBuffers {
+    using StereoBuffers::StereoBuffers;
     void fill(std::mt19937& rng, int n) {
         std::uniform_real_distribution<double> level(-1.0, 1.0);
         for (int ch = 0; ch < 2; ++ch)
