@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/float_mode_guard.h"
+
 namespace {
 
 // A chunk size from the pointer-sized value: sizes outside the 32-bit range
@@ -17,10 +19,13 @@ AudioEffect* instanceOf(AEffect* effect) {
     return static_cast<AudioEffect*>(effect->object);
 }
 
-// The record's entries. No exception may reach the host, and effClose ends the
-// instance's life here because the record itself goes with it.
+// The record's entries. Each one that computes does its work in the default
+// floating-point mode under a FloatModeGuard. No exception may reach the host,
+// and effClose ends the instance's life here because the record itself goes
+// with it.
 VstIntPtr VSTCALLBACK dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                     VstIntPtr value, void* ptr, float opt) {
+    FloatModeGuard guard;
     AudioEffect* instance = instanceOf(effect);
     try {
         if (opcode == effClose) {
@@ -39,20 +44,43 @@ void VSTCALLBACK processEntry(AEffect*, float**, float**, VstInt32) {}
 
 void VSTCALLBACK processReplacingEntry(AEffect* effect, float** inputs, float** outputs,
                                        VstInt32 sampleFrames) {
+    FloatModeGuard guard;
     instanceOf(effect)->processReplacing(inputs, outputs, sampleFrames);
 }
 
 void VSTCALLBACK processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
                                              VstInt32 sampleFrames) {
+    FloatModeGuard guard;
     instanceOf(effect)->processDoubleReplacing(inputs, outputs, sampleFrames);
 }
 
 void VSTCALLBACK setParameterEntry(AEffect* effect, VstInt32 index, float value) {
+    FloatModeGuard guard;
     instanceOf(effect)->setParameter(index, value);
 }
 
-float VSTCALLBACK getParameterEntry(AEffect* effect, VstInt32 index) {
-    return instanceOf(effect)->getParameter(index);
+#if defined(__i386__)
+// On 32-bit x86 the result travels in the x87 register ST(0), loaded there by
+// the return after the host's mode is back; loading a float raises for a
+// signalling NaN or a subnormal, which would trap a host that unmasked those.
+// The entry therefore returns the value widened to double inside the guard:
+// loading that double raises nothing, and ST(0) holds the same value a float
+// return would give (the widening quiets a signalling NaN, as that load does).
+using ParameterResult = double;
+#else
+using ParameterResult = float;
+#endif
+
+ParameterResult VSTCALLBACK getParameterEntry(AEffect* effect, VstInt32 index) {
+    FloatModeGuard guard;
+    return FloatModeGuard::settled(ParameterResult(instanceOf(effect)->getParameter(index)));
+}
+
+// On 32-bit x86 a double result and a float result share ST(0); elsewhere the
+// two types are the same.
+AEffectGetParameterProc getParameterProc() {
+    return reinterpret_cast<AEffectGetParameterProc>(
+        reinterpret_cast<void (*)()>(getParameterEntry));
 }
 
 }  // namespace
@@ -64,7 +92,7 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, 
     cEffect.dispatcher = dispatchEntry;
     cEffect.process = processEntry;
     cEffect.setParameter = setParameterEntry;
-    cEffect.getParameter = getParameterEntry;
+    cEffect.getParameter = getParameterProc();
     cEffect.numPrograms = numPrograms;
     cEffect.numParams = numParams;
     cEffect.numInputs = 1;
