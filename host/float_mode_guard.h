@@ -10,8 +10,12 @@
 // value also drops the sticky flags raised in between: the host finds its own.
 //
 // x87 (32-bit x86, and 64-bit Windows, where mingw-w64's pow and fmod compute
-// in long double on the x87): control word 0x027F, 53-bit precision, rounding
-// to nearest, every exception masked. The host's status flags are given back
+// in long double on the x87): control word 0x037F, 64-bit precision, rounding
+// to nearest, every exception masked. That is the mode every mingw-w64 program
+// starts in, and the only one in which its pow is accurate: at 53-bit
+// precision about a fifth of pow's results are off in the last bits (0.45 to
+// the 4th comes out 0.041006250000000008), and so are the coefficients and
+// every sample after them. The host's status flags are given back
 // exactly: cleared when it had none (the usual case, one fnclex), otherwise
 // rewritten through fnstenv/fldenv, which is slow but the only way to set
 // them. The control word is restored after the flags, so no flag of ours is
@@ -74,7 +78,7 @@ private:
     unsigned hostCsr;
 #endif
 #if VASKEL2_GUARD_X87
-    static constexpr uint16_t kDefaultControl = 0x027F;
+    static constexpr uint16_t kDefaultControl = 0x037F;
     static constexpr uint16_t kExceptionFlags = 0x00FF;  // six flags, stack fault, summary
     uint16_t hostControl, hostStatus;
 

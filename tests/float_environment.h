@@ -34,7 +34,7 @@ struct FloatEnvironment {
     }
 };
 
-constexpr FloatEnvironment kDefaultEnvironment = {0x1F80, 0x027F, 0};
+constexpr FloatEnvironment kDefaultEnvironment = {0x1F80, 0x037F, 0};
 
 inline FloatEnvironment currentEnvironment() {
     FloatEnvironment e;

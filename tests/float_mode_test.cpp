@@ -28,15 +28,15 @@ struct HostMode {
 // 7-12 (invalid, denormal, divide, overflow, underflow, precision), flags 0-5.
 // x87: rounding in bits 10-11, precision in 8-9, masks 0-5 in the same order.
 const HostMode kHostModes[] = {
-    {"FlushToZeroAndDenormalsAreZero", {0x9FC0, 0x027F, 0}, false},
-    {"RoundTowardZero", {0x7F80, 0x0E7F, 0}, false},
-    {"RoundUp", {0x5F80, 0x0A7F, 0}, false},
-    {"RoundDown", {0x3F80, 0x067F, 0}, false},
-    {"InvalidDivideOverflowUnmasked", {0x1900, 0x0272, 0}, false},
-    {"EveryExceptionUnmasked", {0x0000, 0x0250, 0}, false},
-    {"HostFlagsPendingWithFlushToZero", {0x9FC1, 0x027F, 0x01}, false},
+    {"FlushToZeroAndDenormalsAreZero", {0x9FC0, 0x037F, 0}, false},
+    {"RoundTowardZero", {0x7F80, 0x0F7F, 0}, false},
+    {"RoundUp", {0x5F80, 0x0B7F, 0}, false},
+    {"RoundDown", {0x3F80, 0x077F, 0}, false},
+    {"InvalidDivideOverflowUnmasked", {0x1900, 0x0372, 0}, false},
+    {"EveryExceptionUnmasked", {0x0000, 0x0350, 0}, false},
+    {"HostFlagsPendingWithFlushToZero", {0x9FC1, 0x037F, 0x01}, false},
     {"X87At24BitPrecision", {0x1F80, 0x007F, 0}, true},
-    {"X87At64BitPrecision", {0x1F80, 0x037F, 0}, true},
+    {"X87At53BitPrecision", {0x1F80, 0x027F, 0}, true},  // a host built with MSVC
 };
 
 // Everything a session hands back, in labelled sections.
