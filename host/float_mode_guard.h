@@ -103,7 +103,7 @@ private:
     // The 28-byte protected-mode environment: control word, then status word.
     void restoreEnvironment() {
         uint32_t environment[7];
-        asm volatile("fnstenv %0" : "=m"(environment));
+        asm volatile("fnstenv %0" : "=m"(environment) : : "memory");
         environment[0] = (environment[0] & 0xFFFF0000u) | hostControl;
         environment[1] =
             (environment[1] & ~uint32_t{kExceptionFlags}) | (hostStatus & kExceptionFlags);
