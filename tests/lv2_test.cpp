@@ -374,7 +374,7 @@ TEST_F(Lv2Test, NoHeapAllocationInsideRun) {
 }
 
 // A run of 0 frames, or with an audio port left unconnected, writes nothing
-// and leaves the instance as it was.
+// and leaves the instance as it was; so does connecting a port it lacks.
 TEST_F(Lv2Test, EmptyOrUnconnectedRunsChangeNothing) {
     const int frames = 256;
     Stereo in(frames), out(frames, -5.0f);
@@ -393,10 +393,39 @@ TEST_F(Lv2Test, EmptyOrUnconnectedRunsChangeNothing) {
         lilv_instance_run(probed->get(), frames);
         EXPECT_TRUE(sameBits(out.data, Stereo(frames, -5.0f).data)) << symbols[missing];
     }
+    float stray = 0.9f;
+    for (uint32_t port : {6u, 7u, 1000u, 0xFFFFFFFFu})
+        lilv_instance_connect_port(probed->get(), port, &stray);
     Stereo outProbed(frames), outUntouched(frames);
     runPiece(*probed, in, outProbed, 0, frames);
     runPiece(*untouched, in, outUntouched, 0, frames);
     EXPECT_TRUE(sameBits(outProbed.data, outUntouched.data));
+}
+
+// Outputs on the inputs, straight or crossed (left out on right in), give
+// what separate buffers give: both inputs of a frame are read first.
+TEST_F(Lv2Test, SharedBuffersGiveTheOutputOfSeparateOnes) {
+    const int frames = 1500;
+    const std::vector<float> input = signal(frames, 12);
+    auto reference = lv2Instance(31, 44100);
+    reference->setParameters(0.3f, 0.4f);
+    Stereo in(frames), want(frames);
+    in.data = input;
+    runPiece(*reference, in, want, 0, frames);
+    for (bool crossed : {false, true}) {
+        SCOPED_TRACE(crossed ? "crossed" : "in place");
+        auto shared = lv2Instance(31, 44100);
+        shared->setParameters(0.3f, 0.4f);
+        Stereo buffers(frames);
+        buffers.data = input;
+        float* inputs[2] = {buffers.channel(0), buffers.channel(1)};
+        float* outputs[2] = {buffers.channel(crossed ? 1 : 0), buffers.channel(crossed ? 0 : 1)};
+        shared->process(inputs, outputs, frames);
+        Stereo got(frames);
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy(outputs[ch], outputs[ch] + frames, got.channel(ch));
+        EXPECT_TRUE(sameBits(got.data, want.data));
+    }
 }
 
 }  // namespace
