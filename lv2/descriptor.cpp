@@ -31,6 +31,7 @@ void run(LV2_Handle instance, uint32_t sampleCount) {
     lv2::run(effectOf(instance), sampleCount);
 }
 
+// Instantiation thread: nothing runs in the background, so nothing to stop.
 void deactivate(LV2_Handle) {}
 
 // Instantiation thread; frees the instance.
@@ -38,6 +39,7 @@ void cleanup(LV2_Handle instance) {
     lv2::destroyEffect(static_cast<lv2::Effect*>(instance));
 }
 
+// Discovery thread: the plug-in offers no extension.
 const void* extensionData(const char*) {
     return nullptr;
 }

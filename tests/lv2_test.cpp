@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -23,7 +24,6 @@
 #include "loaded_plugin.h"
 #include "lv2_host.h"
 #include "test_options.h"
-#include "test_vectors.h"
 
 namespace {
 
