@@ -51,6 +51,10 @@ Lv2Instance::~Lv2Instance() {
 }
 
 void Lv2Instance::run(const float* const* inputs, float* const* outputs, uint32_t frames) {
+    if (!instance) {
+        ADD_FAILURE() << "no instance to run";
+        return;
+    }
     for (int ch = 0; ch < 2; ++ch) {
         lilv_instance_connect_port(instance, audioIn[ch], const_cast<float*>(inputs[ch]));
         lilv_instance_connect_port(instance, audioOut[ch], outputs[ch]);
