@@ -135,14 +135,15 @@ std::string runBlock(Session& s, ProcessingSubject& subject, ProcessingSubject& 
 std::string compareSubjects(ProcessingSubject& subject, ProcessingSubject& reference, uint32_t seed,
                             const SessionShape& shape) {
     Session s{std::mt19937(seed), shape};
-    float lowpass = 1.0f, hipass = 0.0f, rate = 0.0f;  // rate 0: the one made with
+    float lowpass = 1.0f, hipass = 0.0f;
+    std::string rate = "as made";
     for (int b = 0; b < shape.blocks; ++b) {
         if (s.below(4) == 0) {
             const float r = s.rate();
             if (shape.changeRate) {
                 subject.setSampleRate(r);
                 reference.setSampleRate(r);
-                rate = r;
+                rate = std::to_string(r);
             }
         }
         if (s.below(3) == 0) {
