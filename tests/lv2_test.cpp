@@ -144,24 +144,24 @@ TEST_F(Lv2Test, LilvFindsTheBundleWithItsIdentity) {
     EXPECT_FALSE(lilv_plugin_has_latency(plugin));
 }
 
-// One version for both formats: the LV2 minor and micro versions and the VST
-// 2 vendor version (one digit per part after the major number).
+// One version for both formats: the VST 2 vendor version (one digit per part
+// after the major number) is the LV2 minor version, with micro version 0, so
+// LV2 hosts see a release (even, and not minor version 0).
 TEST_F(Lv2Test, VersionMatchesTheVstVendorVersion) {
     ASSERT_GE(versionPart(2), 0) << "--version=" << testOption("version");
+    EffectRecord vst(*library);
+    const VstIntPtr vendorVersion = vst.dispatch(effGetVendorVersion);
+    EXPECT_EQ(vendorVersion, versionPart(0) * 1000 + versionPart(1) * 100 + versionPart(2) * 10);
     const struct {
         const char* property;
-        int want;
-    } parts[] = {{LV2_CORE__minorVersion, versionPart(1)},
-                 {LV2_CORE__microVersion, versionPart(2)}};
+        VstIntPtr want;
+    } parts[] = {{LV2_CORE__minorVersion, vendorVersion}, {LV2_CORE__microVersion, 0}};
     for (const auto& part : parts) {
         LilvNodes* values = lilv_plugin_get_value(plugin, lv2->uri(part.property));
         ASSERT_EQ(lilv_nodes_size(values), 1u) << part.property;
         EXPECT_EQ(lilv_node_as_int(lilv_nodes_get_first(values)), part.want) << part.property;
         lilv_nodes_free(values);
     }
-    EffectRecord vst(*library);
-    EXPECT_EQ(vst.dispatch(effGetVendorVersion),
-              versionPart(0) * 1000 + versionPart(1) * 100 + versionPart(2) * 10);
 }
 
 TEST_F(Lv2Test, LibraryHoldsOnePluginBehindLv2Descriptor) {
