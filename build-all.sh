@@ -1,13 +1,15 @@
 #!/bin/sh
-# Installs what is missing, builds the plug-in for Linux x86-64, Windows 32-bit
-# and Windows 64-bit, then runs the demo through the command-line host: a short
-# generated signal through the freshly built plug-in, and its response plot.
+# Installs what is missing, builds the plug-in for Linux x86-64 (VST 2 and
+# LV2), Windows 32-bit and Windows 64-bit with the release archive of each,
+# then runs the demo through the command-line host: a short generated signal
+# through the freshly built plug-in, and its response plot.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/install-deps.sh
 for target in linux win32 win64; do
     cmake --preset "$target" >/dev/null
     cmake --build --preset "$target"
+    cmake --build --preset "$target" --target package >/dev/null
 done
 echo
 host=build/linux/tools/vsthost
@@ -27,3 +29,9 @@ echo "Built plug-ins:"
 echo "  Windows 32-bit: build/win32/Vaskel2.dll"
 echo "  Windows 64-bit: build/win64/Vaskel2.dll"
 echo "  Linux x86-64:   build/linux/Vaskel2.so"
+echo "  Linux LV2:      build/linux/lv2/Vaskel2.lv2/"
+echo
+echo "Release archives:"
+for archive in build/win32/packages/*.zip build/win64/packages/*.zip build/linux/packages/*.tar.gz; do
+    echo "  $archive"
+done

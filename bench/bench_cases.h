@@ -2,9 +2,12 @@
 // prints: the shipped path against the plain transcription of the formulas.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +41,23 @@ inline int blocksPerRound(int blockSize) {
     return (kFramesPerRound + blockSize - 1) / blockSize;
 }
 
+// The fastest of several rounds of half a second of audio, in ns per frame.
+inline double nsPerFrame(const std::function<void()>& processBlock, int block, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const int blocks = blocksPerRound(block);
+    double best = 1e30;
+    const auto start = Clock::now();
+    for (int round = 0;
+         round < 3 || std::chrono::duration<double>(Clock::now() - start).count() < seconds;
+         ++round) {
+        const auto t0 = Clock::now();
+        for (int b = 0; b < blocks; ++b) processBlock();
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        best = std::min(best, ns / (double(blocks) * block));
+    }
+    return best;
+}
+
 // Ordinary programme material, one block of it: two tones and a little noise.
 template <class Sample>
 struct Programme {
@@ -50,9 +70,9 @@ struct Programme {
             in[ch].resize(frames), out[ch].resize(frames);
             for (int n = 0; n < frames; ++n) {
                 r = r * 1664525u + 1013904223u;
-                in[ch][n] = static_cast<Sample>(0.3 * std::sin(0.031 * n + ch) +
-                                                0.2 * std::sin(0.0071 * n) +
-                                                1e-3 * (r >> 8) / 16777216.0);
+                in[ch][n] =
+                    static_cast<Sample>(0.3 * std::sin(0.031 * n + ch) +
+                                        0.2 * std::sin(0.0071 * n) + 1e-3 * (r >> 8) / 16777216.0);
             }
             inputs[ch] = in[ch].data(), outputs[ch] = out[ch].data();
         }

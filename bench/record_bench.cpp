@@ -4,12 +4,10 @@
 // Benchmark, so that the same program runs natively and, cross-built, under
 // wine for the Windows DLLs.
 //   record_bench --plugin=PATH [--seconds=S] [--case=NAME]
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,23 +19,6 @@
 #include "reference_effect.h"
 
 namespace {
-
-// The fastest of several rounds of half a second of audio, in ns per frame.
-double nsPerFrame(const std::function<void()>& processBlock, int block, double seconds) {
-    using Clock = std::chrono::steady_clock;
-    const int blocks = blocksPerRound(block);
-    double best = 1e30;
-    const auto start = Clock::now();
-    for (int round = 0;
-         round < 3 || std::chrono::duration<double>(Clock::now() - start).count() < seconds;
-         ++round) {
-        const auto t0 = Clock::now();
-        for (int b = 0; b < blocks; ++b) processBlock();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-        best = std::min(best, ns / (double(blocks) * block));
-    }
-    return best;
-}
 
 template <class Sample>
 void timeCase(const PluginLibrary& library, const BenchCase& c, int block, int path, double seconds,

@@ -1,6 +1,13 @@
 # Checks what a host sees of a built library: its file format, the names it
-# exports and, for a DLL, the libraries it imports.
-#   cmake -DLIBRARY=path -DKIND=win32|win64|linux -DOBJDUMP=tool -P check-binary.cmake
+# exports and, for a DLL, the libraries it imports. EXPORTS names the exports
+# wanted (a VST 2 library's two entry points unless given). With
+# STATIC_RUNTIMES on, a Linux library may need the C library, libm and the
+# loader only (a sanitizer build needs its runtime too).
+#   cmake -DLIBRARY=path -DKIND=win32|win64|linux -DOBJDUMP=tool [-DEXPORTS=names]
+#         [-DSTATIC_RUNTIMES=ON] -P check-binary.cmake
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "VSTPluginMain;main")
+endif()
 execute_process(COMMAND file -b ${LIBRARY} OUTPUT_VARIABLE format)
 if(KIND STREQUAL "win32")
   set(want_format "PE32 executable \\(DLL\\).*Intel 80386")
@@ -14,6 +21,13 @@ if(NOT format MATCHES "${want_format}")
 endif()
 
 if(KIND STREQUAL "linux")
+  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE headers)
+  string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+  foreach(entry IN LISTS needed)
+    if(STATIC_RUNTIMES AND NOT entry MATCHES "NEEDED +(libc\\.so\\.6|libm\\.so\\.6|ld-linux-x86-64\\.so\\.2)$")
+      message(FATAL_ERROR "${LIBRARY}: ${entry}; want the C library, libm and the loader only")
+    endif()
+  endforeach()
   execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table)
   string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" rows "${table}")
   set(exports "")
@@ -37,7 +51,8 @@ else()
   endforeach()
 endif()
 list(SORT exports)
-if(NOT exports STREQUAL "VSTPluginMain;main")
-  message(FATAL_ERROR "${LIBRARY} exports '${exports}'; want exactly VSTPluginMain and main")
+list(SORT EXPORTS)
+if(NOT exports STREQUAL EXPORTS)
+  message(FATAL_ERROR "${LIBRARY} exports '${exports}'; want exactly '${EXPORTS}'")
 endif()
 message(STATUS "${LIBRARY}: ${format}; exports ${exports}")

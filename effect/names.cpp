@@ -28,7 +28,7 @@ bool Vaskel2::getProductString(char* text) {
     return true;
 }
 
-VstInt32 Vaskel2::getVendorVersion() { return 1000; }
+VstInt32 Vaskel2::getVendorVersion() { return VASKEL2_VENDOR_VERSION; }
 
 // Yes only for an exact, case-sensitive member of canDoStrings; never undecided.
 VstInt32 Vaskel2::canDo(char* text) {

@@ -79,8 +79,25 @@ struct Session {
     }
 };
 
+// The transcription as a subject.
+struct ReferenceSubject : ProcessingSubject {
+    ReferenceEffect& effect;
+    explicit ReferenceSubject(ReferenceEffect& e) : effect(e) {}
+    void setSampleRate(float rate) override { effect.sampleRate = rate; }
+    void setParameters(float lowpass, float hipass) override {
+        effect.lowpass = lowpass;
+        effect.hipass = hipass;
+    }
+    void process(float** in, float** out, int32_t frames) override {
+        effect.process(in, out, frames);
+    }
+    void process(double** in, double** out, int32_t frames) override {
+        effect.process(in, out, frames);
+    }
+};
+
 template <typename T>
-std::string runBlock(Session& s, ProcessingSubject& subject, ReferenceEffect& reference,
+std::string runBlock(Session& s, ProcessingSubject& subject, ProcessingSubject& reference,
                      int frames) {
     const int kind = s.below(5);
     std::vector<T> in[2], out[2], refIn[2], refOut[2];
@@ -94,7 +111,7 @@ std::string runBlock(Session& s, ProcessingSubject& subject, ReferenceEffect& re
     const bool inPlace = s.below(2) == 0;
     T* inPtr[2] = {in[0].data(), in[1].data()};
     T* outPtr[2] = {inPlace ? in[0].data() : out[0].data(), inPlace ? in[1].data() : out[1].data()};
-    const T* refInPtr[2] = {refIn[0].data(), refIn[1].data()};
+    T* refInPtr[2] = {refIn[0].data(), refIn[1].data()};
     T* refOutPtr[2] = {refOut[0].data(), refOut[1].data()};
     subject.process(inPtr, outPtr, frames);
     reference.process(refInPtr, refOutPtr, frames);
@@ -115,31 +132,43 @@ std::string runBlock(Session& s, ProcessingSubject& subject, ReferenceEffect& re
 
 }  // namespace
 
-std::string compareRandomSession(ProcessingSubject& subject, ReferenceEffect& reference,
-                                 uint32_t seed, const SessionShape& shape) {
+std::string compareSubjects(ProcessingSubject& subject, ProcessingSubject& reference, uint32_t seed,
+                            const SessionShape& shape) {
     Session s{std::mt19937(seed), shape};
+    float lowpass = 1.0f, hipass = 0.0f;
+    std::string rate = "as made";
     for (int b = 0; b < shape.blocks; ++b) {
         if (s.below(4) == 0) {
             const float r = s.rate();
-            subject.setSampleRate(r);
-            reference.sampleRate = r;
+            if (shape.changeRate) {
+                subject.setSampleRate(r);
+                reference.setSampleRate(r);
+                rate = std::to_string(r);
+            }
         }
         if (s.below(3) == 0) {
             // Switch each cascade on or off, or move it within its range.
-            reference.lowpass = s.parameter(true);
-            reference.hipass = s.parameter(false);
-            subject.setParameters(reference.lowpass, reference.hipass);
+            lowpass = s.parameter(true);
+            hipass = s.parameter(false);
+            subject.setParameters(lowpass, hipass);
+            reference.setParameters(lowpass, hipass);
         }
         const int frames = s.frames();
-        std::string mismatch = s.below(2) ? runBlock<float>(s, subject, reference, frames)
+        const bool floatBlock = s.below(2) || !shape.doublePath;
+        std::string mismatch = floatBlock ? runBlock<float>(s, subject, reference, frames)
                                           : runBlock<double>(s, subject, reference, frames);
         if (!mismatch.empty()) {
             std::ostringstream msg;
-            msg << "seed " << seed << ", block " << b << " (lowpass " << reference.lowpass
-                << ", hipass " << reference.hipass << ", rate " << reference.sampleRate
-                << "): " << mismatch;
+            msg << "seed " << seed << ", block " << b << " (lowpass " << lowpass << ", hipass "
+                << hipass << ", rate " << rate << "): " << mismatch;
             return msg.str();
         }
     }
     return "";
+}
+
+std::string compareRandomSession(ProcessingSubject& subject, ReferenceEffect& reference,
+                                 uint32_t seed, const SessionShape& shape) {
+    ReferenceSubject transcription(reference);
+    return compareSubjects(subject, transcription, seed, shape);
 }

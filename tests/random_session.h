@@ -21,9 +21,15 @@ struct SessionShape {
     int blocks = 200;
     int maxFrames = 600;         // besides 0, 1, odd sizes and 4096
     bool wildParameters = true;  // values outside 0..1 as well
+    bool changeRate = true;      // else the rate both subjects were made with
+    bool doublePath = true;      // else 32-bit blocks only
 };
 
 // Replays one random session. Returns "" when every block matched, else a
 // description of the first mismatch.
 std::string compareRandomSession(ProcessingSubject& subject, ReferenceEffect& reference,
                                  uint32_t seed, const SessionShape& shape = {});
+// The same with another subject as the reference; it always gets separate
+// input and output buffers, while the subject's are the same at random.
+std::string compareSubjects(ProcessingSubject& subject, ProcessingSubject& reference, uint32_t seed,
+                            const SessionShape& shape = {});

@@ -27,8 +27,12 @@ std::string quoted(const std::string& s) {
 }  // namespace
 
 RunResult runHost(const std::vector<std::string>& args) {
+    return runProgram(testPaths().host, args);
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
     ScratchDir capture;
-    std::string command = quoted(testPaths().host);
+    std::string command = quoted(program);
     for (const std::string& a : args) command += " " + quoted(a);
     command += " >" + quoted(capture / "out") + " 2>" + quoted(capture / "err") + " </dev/null";
     const int raw = std::system(command.c_str());

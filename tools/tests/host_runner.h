@@ -10,6 +10,7 @@ struct TestPaths {
     std::string plugin;      // the built Vaskel2.so
     std::string fixtures;    // folder of the fake plug-in libraries
     std::string thirdParty;  // a third-party plug-in, or empty
+    std::string lv2Uri;      // the LV2 bundle's plug-in, on LV2_PATH
 };
 TestPaths& testPaths();
 
@@ -19,7 +20,10 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the host with these arguments, capturing both output streams.
+// Runs a program (found on PATH) with these arguments, capturing both output
+// streams.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args);
+// The same for the host.
 RunResult runHost(const std::vector<std::string>& args);
 
 // A fresh empty folder, removed with everything in it on destruction.

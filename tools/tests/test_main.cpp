@@ -1,5 +1,5 @@
 // The test program's own options: --host=, --plugin=, --fixtures= and
-// --third-party= (may be empty), then GoogleTest's.
+// --third-party= (may be empty), --lv2-uri=, then GoogleTest's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     } known[] = {{"--host=", &paths.host},
                  {"--plugin=", &paths.plugin},
                  {"--fixtures=", &paths.fixtures},
-                 {"--third-party=", &paths.thirdParty}};
+                 {"--third-party=", &paths.thirdParty},
+                 {"--lv2-uri=", &paths.lv2Uri}};
     for (int i = 1; i < argc; ++i)
         for (const auto& k : known)
             if (std::strncmp(argv[i], k.prefix, std::strlen(k.prefix)) == 0)

@@ -1,8 +1,10 @@
 #include "output_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,28 +13,90 @@
 
 #include "failure.h"
 
+namespace {
+
+// The temporary files not yet committed, for the signal handler: a fixed
+// table of lock-free pointers, so the handler only reads and unlinks.
+constexpr int kMaxPending = 16;
+std::atomic<const char*> pending[kMaxPending];
+const int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removePendingAndReraise(int signal) {
+    for (auto& slot : pending)
+        if (const char* path = slot.load()) unlink(path);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(signal, &byDefault, nullptr);
+    raise(signal);
+}
+
+void installHandlersOnce() {
+    static const bool installed = [] {
+        for (int signal : kInterruptions) {
+            struct sigaction current = {};
+            sigaction(signal, nullptr, &current);
+            if (current.sa_handler == SIG_IGN) continue;  // e.g. started with nohup
+            struct sigaction action = {};
+            action.sa_handler = removePendingAndReraise;
+            sigemptyset(&action.sa_mask);
+            for (int other : kInterruptions) sigaddset(&action.sa_mask, other);
+            sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+void addPending(const char* path) {
+    for (auto& slot : pending) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path)) return;
+    }
+}
+
+void removePending(const char* path) {
+    for (auto& slot : pending) {
+        const char* mine = path;
+        if (slot.compare_exchange_strong(mine, nullptr)) return;
+    }
+}
+
+}  // namespace
+
 OutputFile::OutputFile(const std::string& path) : target(path) {
+    installHandlersOnce();
     std::vector<char> name(path.begin(), path.end());
     const char suffix[] = ".partial-XXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);
+    // The interruptions wait until the new file is in the table.
+    sigset_t interruptions, previous;
+    sigemptyset(&interruptions);
+    for (int signal : kInterruptions) sigaddset(&interruptions, signal);
+    sigprocmask(SIG_BLOCK, &interruptions, &previous);
     const int fd = mkstemp(name.data());
+    if (fd >= 0) {
+        temporary = name.data();
+        addPending(temporary.c_str());
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0) throw Failure("cannot write '" + path + "': " + std::strerror(errno));
     // mkstemp makes the file private; the result gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     close(fd);
-    temporary = name.data();
 }
 
 OutputFile::~OutputFile() {
     if (!committed) std::remove(temporary.c_str());
+    removePending(temporary.c_str());
 }
 
 void OutputFile::commit() {
     if (std::rename(temporary.c_str(), target.c_str()) != 0)
         throw Failure("cannot write '" + target + "': " + std::strerror(errno));
     committed = true;
+    removePending(temporary.c_str());
 }
 
 void writeWholeFile(const std::string& path, const std::string& bytes) {

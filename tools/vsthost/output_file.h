@@ -1,6 +1,8 @@
 // A file that appears under its name only when complete: written to a
 // temporary file in the same folder, renamed over the target on commit, and
-// removed if the object dies without a commit (an error on the way).
+// removed if the object dies without a commit (an error on the way) or the
+// program is interrupted (SIGINT, SIGTERM, SIGHUP: the temporary files are
+// removed and the signal then ends the program as it would have).
 #pragma once
 
 #include <string>

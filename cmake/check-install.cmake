@@ -1,0 +1,25 @@
+# Installs a Linux build into a scratch prefix, and its user component into a
+# scratch home folder; checks that each file lands where hosts look and loads
+# the plug-ins from the installed copies.
+#   cmake -DBUILD_DIR=dir -DVERSION=x.y.z -DPLUGIN_TESTS=program -DVECTORS=dir
+#         -DLV2_TESTS=program -DLV2_URI=uri -P check-install.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/release-checks.cmake)
+set(scratch ${BUILD_DIR}/install-check)
+file(REMOVE_RECURSE ${scratch})
+set(prefix ${scratch}/prefix)
+set(home ${scratch}/home)
+
+run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+list(TRANSFORM LV2_BUNDLE_FILES PREPEND lib/lv2/ OUTPUT_VARIABLE want)
+expect_files(${prefix} ${want} lib/vst/Vaskel2.so bin/vsthost)
+load_linux_plugins(${prefix}/lib/vst/Vaskel2.so ${prefix}/lib/lv2)
+
+run("cmake --install --component user" ${CMAKE_COMMAND} -E env HOME=${home}
+  ${CMAKE_COMMAND} --install ${BUILD_DIR} --component user)
+list(TRANSFORM LV2_BUNDLE_FILES PREPEND .lv2/ OUTPUT_VARIABLE want)
+expect_files(${home} ${want} .vst/Vaskel2.so .local/bin/vsthost)
+load_linux_plugins(${home}/.vst/Vaskel2.so ${home}/.lv2)
+run("the installed vsthost" ${home}/.local/bin/vsthost info ${home}/.vst/Vaskel2.so)
+
+file(REMOVE_RECURSE ${scratch})
+message(STATUS "installed under the prefix and the user's home; loaded from both")

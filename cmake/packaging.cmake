@@ -1,0 +1,49 @@
+# Where cmake --install puts each build, and the release archive (CPack) of
+# each target with its install note.
+#   Linux:   <prefix>/lib/vst/Vaskel2.so, <prefix>/lib/lv2/Vaskel2.lv2/ and
+#            <prefix>/bin/vsthost (prefix /usr/local unless given); with
+#            --component user instead ~/.vst/Vaskel2.so, ~/.lv2/Vaskel2.lv2/
+#            and ~/.local/bin/vsthost of the user who installs.
+#   Windows: Vaskel2.dll straight into the prefix, the folder the user names.
+
+# The note goes into the archives only, not into a plug-in folder.
+set(note_dir ${CMAKE_BINARY_DIR}/archive-note)
+set(install_note ${note_dir}/INSTALL.txt)
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(VASKEL2_WINDOWS_BITS 64)
+    set(VASKEL2_PROGRAM_FILES_SUFFIX "")
+    set(archive_system win64)
+  else()
+    set(VASKEL2_WINDOWS_BITS 32)
+    set(VASKEL2_PROGRAM_FILES_SUFFIX " (x86)")
+    set(archive_system win32)
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/INSTALL-windows.txt.in ${install_note} @ONLY
+    NEWLINE_STYLE CRLF)
+  install(TARGETS Vaskel2 LIBRARY DESTINATION . RUNTIME DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(archive_system linux-x86_64)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/INSTALL-linux.txt.in ${install_note} @ONLY)
+  install(TARGETS Vaskel2 LIBRARY DESTINATION lib/vst)
+  install(TARGETS Vaskel2_lv2 LIBRARY DESTINATION lib/lv2/Vaskel2.lv2)
+  install(FILES ${VASKEL2_LV2_BUNDLE}/manifest.ttl ${VASKEL2_LV2_BUNDLE}/Vaskel2.ttl
+    DESTINATION lib/lv2/Vaskel2.lv2)
+  install(TARGETS vsthost RUNTIME DESTINATION bin)
+  # HOME is read when installing, and the component is in no archive.
+  install(CODE "
+    file(INSTALL \"$<TARGET_FILE:Vaskel2>\" DESTINATION \"\$ENV{HOME}/.vst\" USE_SOURCE_PERMISSIONS)
+    file(INSTALL \"${VASKEL2_LV2_BUNDLE}\" DESTINATION \"\$ENV{HOME}/.lv2\" USE_SOURCE_PERMISSIONS)
+    file(INSTALL \"$<TARGET_FILE:vsthost>\" DESTINATION \"\$ENV{HOME}/.local/bin\" USE_SOURCE_PERMISSIONS)"
+    COMPONENT user EXCLUDE_FROM_ALL)
+  set(CPACK_GENERATOR TGZ)
+endif()
+
+set(CPACK_PACKAGE_NAME Vaskel2)
+set(CPACK_PACKAGE_VENDOR quorvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME Vaskel2-${PROJECT_VERSION}-${archive_system})
+set(CPACK_INSTALLED_DIRECTORIES ${note_dir} .)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+include(CPack)

@@ -1,0 +1,34 @@
+# Helpers of the archive and install checks.
+
+# Runs a command; stops the check with its output if it fails. Leaves the
+# output in `output`.
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status}):\n${out}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+# The files under dir, relative to it, must be exactly the list wanted.
+function(expect_files dir)
+  set(want ${ARGN})
+  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${dir} ${dir}/*)
+  list(SORT found)
+  list(SORT want)
+  if(NOT found STREQUAL want)
+    message(FATAL_ERROR "${dir} holds '${found}'; want '${want}'")
+  endif()
+endfunction()
+
+# Loads a Linux VST 2 library and LV2 bundle from where they were put, with
+# the build's loader tests (PLUGIN_TESTS, LV2_TESTS, VECTORS, LV2_URI, VERSION).
+function(load_linux_plugins vst_library lv2_folder)
+  run("the VST 2 tests on ${vst_library}" ${PLUGIN_TESTS} --vectors=${VECTORS}
+    --plugin=${vst_library})
+  run("the LV2 tests on ${lv2_folder}/Vaskel2.lv2" ${CMAKE_COMMAND} -E env
+    LV2_PATH=${lv2_folder}:/usr/lib/lv2 ${LV2_TESTS} --plugin=${vst_library} --lv2-uri=${LV2_URI}
+    --lv2-bundle=${lv2_folder}/Vaskel2.lv2 --version=${VERSION})
+endfunction()
+
+set(LV2_BUNDLE_FILES Vaskel2.lv2/Vaskel2.so Vaskel2.lv2/Vaskel2.ttl Vaskel2.lv2/manifest.ttl)

@@ -1,0 +1,431 @@
+// The LV2 bundle as hosts load it, through lilv with the bundle's folder on
+// LV2_PATH: its description, its ports, and its output against the VST 2
+// library's (loaded through VSTPluginMain) for the same generator seed,
+// settings and blocks.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "allocation_counter.h"
+#include "effect_record.h"
+#include "loaded_plugin.h"
+#include "lv2_host.h"
+#include "test_options.h"
+
+namespace {
+
+// --lv2-uri=, --lv2-bundle= (the folder lilv must find it in) and
+// --version=MAJOR.MINOR.PATCH, the project's version.
+const std::string& uri() {
+    return testOption("lv2-uri");
+}
+
+std::string realPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    std::string result = resolved ? resolved : "(missing) " + path;
+    std::free(resolved);
+    return result;
+}
+
+int versionPart(int which) {
+    int parts[3] = {-1, -1, -1};
+    std::sscanf(testOption("version").c_str(), "%d.%d.%d", &parts[0], &parts[1], &parts[2]);
+    return parts[which];
+}
+
+std::string text(const LilvNode* node) {
+    return node ? lilv_node_as_string(node) : "(none)";
+}
+
+class Lv2Test : public LoadedPluginTest {
+public:
+    inline static std::unique_ptr<Lv2World> lv2;
+    inline static const LilvPlugin* plugin = nullptr;
+
+protected:
+    static void SetUpTestSuite() {
+        LoadedPluginTest::SetUpTestSuite();
+        lv2 = std::make_unique<Lv2World>();
+        plugin = lv2->find(uri());
+    }
+    static void TearDownTestSuite() {
+        plugin = nullptr;
+        lv2.reset();
+        LoadedPluginTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        LoadedPluginTest::SetUp();
+        ASSERT_NE(plugin, nullptr) << "lilv finds no " << uri() << " on LV2_PATH";
+    }
+
+    // Both formats' instances drawn from the same generator state.
+    std::unique_ptr<Lv2Instance> lv2Instance(uint32_t seed, double rate) {
+        std::srand(seed);
+        auto instance = std::make_unique<Lv2Instance>(*lv2, plugin, rate);
+        EXPECT_TRUE(instance->valid());
+        return instance;
+    }
+    std::unique_ptr<EffectRecord> vstInstance(uint32_t seed, float rate) {
+        std::srand(seed);
+        auto instance = std::make_unique<EffectRecord>(*library);
+        EXPECT_NE(instance->get(), nullptr);
+        instance->setSampleRate(rate);
+        return instance;
+    }
+};
+
+// A stereo signal: noise, tones and stretches of silence, per channel.
+std::vector<float> signal(int frames, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> level(-0.8f, 0.8f);
+    std::vector<float> samples(2 * static_cast<size_t>(frames));
+    for (int n = 0; n < frames; ++n)
+        for (int ch = 0; ch < 2; ++ch) {
+            const int part = (n / 97 + ch) % 3;
+            samples[ch * frames + n] = part == 0   ? level(rng)
+                                       : part == 1 ? 0.5f * std::sin(0.02f * n * (ch + 1))
+                                                   : 0.0f;
+        }
+    return samples;
+}
+
+struct Stereo {
+    std::vector<float> data;
+    int frames;
+    explicit Stereo(int n, float fill = 0.0f) : data(2 * static_cast<size_t>(n), fill), frames(n) {}
+    float* channel(int ch) { return data.data() + ch * frames; }
+};
+
+// Runs frames of in (from offset) through a subject into out.
+void runPiece(ProcessingSubject& subject, Stereo& in, Stereo& out, int offset, int frames) {
+    float* inputs[2] = {in.channel(0) + offset, in.channel(1) + offset};
+    float* outputs[2] = {out.channel(0) + offset, out.channel(1) + offset};
+    subject.process(inputs, outputs, frames);
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST_F(Lv2Test, LilvFindsTheBundleWithItsIdentity) {
+    EXPECT_TRUE(lilv_plugin_verify(plugin));
+    const std::string bundle = lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin));
+    char* bundlePath = lilv_file_uri_parse(bundle.c_str(), nullptr);
+    EXPECT_EQ(realPath(bundlePath), realPath(testOption("lv2-bundle")));
+    lilv_free(bundlePath);
+
+    LilvNode* name = lilv_plugin_get_name(plugin);
+    EXPECT_EQ(text(name), "Vaskel2");
+    lilv_node_free(name);
+    LilvNode* maker = lilv_plugin_get_author_name(plugin);
+    EXPECT_EQ(text(maker), "quorvane");
+    lilv_node_free(maker);
+    EXPECT_EQ(text(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin))),
+              LV2_CORE__FilterPlugin);
+
+    LilvNodes* required = lilv_plugin_get_required_features(plugin);
+    EXPECT_EQ(lilv_nodes_size(required), 0u);
+    lilv_nodes_free(required);
+    EXPECT_TRUE(lilv_plugin_has_feature(plugin, lv2->uri(LV2_CORE__hardRTCapable)));
+    EXPECT_FALSE(lilv_plugin_has_feature(plugin, lv2->uri(LV2_CORE__inPlaceBroken)));
+    EXPECT_FALSE(lilv_plugin_has_latency(plugin));
+}
+
+// One version for both formats: the VST 2 vendor version (one digit per part
+// after the major number) is the LV2 minor version, with micro version 0, so
+// LV2 hosts see a release (even, and not minor version 0).
+TEST_F(Lv2Test, VersionMatchesTheVstVendorVersion) {
+    ASSERT_GE(versionPart(2), 0) << "--version=" << testOption("version");
+    EffectRecord vst(*library);
+    const VstIntPtr vendorVersion = vst.dispatch(effGetVendorVersion);
+    EXPECT_EQ(vendorVersion, versionPart(0) * 1000 + versionPart(1) * 100 + versionPart(2) * 10);
+    const struct {
+        const char* property;
+        VstIntPtr want;
+    } parts[] = {{LV2_CORE__minorVersion, vendorVersion}, {LV2_CORE__microVersion, 0}};
+    for (const auto& part : parts) {
+        LilvNodes* values = lilv_plugin_get_value(plugin, lv2->uri(part.property));
+        ASSERT_EQ(lilv_nodes_size(values), 1u) << part.property;
+        EXPECT_EQ(lilv_node_as_int(lilv_nodes_get_first(values)), part.want) << part.property;
+        lilv_nodes_free(values);
+    }
+}
+
+TEST_F(Lv2Test, LibraryHoldsOnePluginBehindLv2Descriptor) {
+    char* path =
+        lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_library_uri(plugin)), nullptr);
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    lilv_free(path);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    using DescriptorFunction = const LV2_Descriptor* (*)(uint32_t);
+    auto descriptor = reinterpret_cast<DescriptorFunction>(dlsym(handle, "lv2_descriptor"));
+    ASSERT_NE(descriptor, nullptr);
+    ASSERT_NE(descriptor(0), nullptr);
+    EXPECT_EQ(std::string(descriptor(0)->URI), uri());
+    for (uint32_t index : {1u, 2u, 0xFFFFFFFFu}) EXPECT_EQ(descriptor(index), nullptr) << index;
+    dlclose(handle);
+}
+
+TEST_F(Lv2Test, PortsAsDescribed) {
+    const struct {
+        const char* symbol;
+        const char* name;
+        bool audio, input;
+        float minimum, maximum, fallback;
+    } ports[] = {
+        {"left_in", "Left In", true, true, 0, 0, 0},
+        {"right_in", "Right In", true, true, 0, 0, 0},
+        {"left_out", "Left Out", true, false, 0, 0, 0},
+        {"right_out", "Right Out", true, false, 0, 0, 0},
+        {"lowpass", "Lowpass", false, true, 0, 1, 1},
+        {"hipass", "Hipass", false, true, 0, 1, 0},
+    };
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), std::size(ports));
+    std::set<uint32_t> indexes;
+    for (const auto& want : ports) {
+        SCOPED_TRACE(want.symbol);
+        LilvNode* symbol = lilv_new_string(lv2->world(), want.symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, symbol);
+        lilv_node_free(symbol);
+        ASSERT_NE(port, nullptr);
+        indexes.insert(lilv_port_get_index(plugin, port));
+        LilvNode* name = lilv_port_get_name(plugin, port);
+        EXPECT_EQ(text(name), want.name);
+        lilv_node_free(name);
+        const char* kind = want.audio ? LV2_CORE__AudioPort : LV2_CORE__ControlPort;
+        const char* direction = want.input ? LV2_CORE__InputPort : LV2_CORE__OutputPort;
+        EXPECT_TRUE(lilv_port_is_a(plugin, port, lv2->uri(kind)));
+        EXPECT_TRUE(lilv_port_is_a(plugin, port, lv2->uri(direction)));
+        if (want.audio) continue;
+        LilvNode *fallback = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range(plugin, port, &fallback, &minimum, &maximum);
+        ASSERT_TRUE(fallback && minimum && maximum);
+        EXPECT_EQ(lilv_node_as_float(minimum), want.minimum);
+        EXPECT_EQ(lilv_node_as_float(maximum), want.maximum);
+        EXPECT_EQ(lilv_node_as_float(fallback), want.fallback);
+        lilv_node_free(fallback);
+        lilv_node_free(minimum);
+        lilv_node_free(maximum);
+    }
+    EXPECT_EQ(indexes.size(), std::size(ports));
+}
+
+// Block sizes from 0 to 4096, settings changed between runs (NaN, infinities
+// and values outside 0..1 among them), in place and separate buffers.
+TEST_F(Lv2Test, MatchesTheVstLibraryOverRandomSessions) {
+    const float rates[] = {44100, 48000, 96000, 22050, 192000, 44053};
+    SessionShape shape;
+    shape.changeRate = false;
+    shape.doublePath = false;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        const float rate = rates[seed % std::size(rates)];
+        auto lv2 = lv2Instance(seed, rate);
+        auto vst = vstInstance(seed, rate);
+        EXPECT_EQ(compareSubjects(*lv2, *vst, seed, shape), "") << "at " << rate << " Hz";
+    }
+}
+
+// Rates no host should give: the LV2 instance does what the VST 2 one does
+// with the same rate as a float.
+TEST_F(Lv2Test, HostileRatesMatchTheVstLibrary) {
+    const double rates[] = {0.0, -48000.0, 1.0, 1.4e6, 1e300, std::nan("")};
+    SessionShape shape;
+    shape.blocks = 40;
+    shape.changeRate = false;
+    shape.doublePath = false;
+    for (double rate : rates) {
+        const float asFloat =
+            rate > 3.5e38 ? std::numeric_limits<float>::infinity() : static_cast<float>(rate);
+        auto lv2 = lv2Instance(7, rate);
+        auto vst = vstInstance(7, asFloat);
+        EXPECT_EQ(compareSubjects(*lv2, *vst, 7, shape), "") << "at " << rate << " Hz";
+    }
+}
+
+// After audio, activate brings both cascades back to rest and lets the noise
+// run on: the output is then a VST 2 instance's that ran the same frames with
+// both cascades off (which clears them and advances the noise alike).
+TEST_F(Lv2Test, ActivateRestartsBothCascades) {
+    const float settings[][2] = {{0.3f, 0.6f}, {0.05f, 0.0f}, {1.0f, 0.8f}, {0.5f, 0.5f}};
+    const int before = 700, after = 500;
+    Stereo in(before + after);
+    in.data = signal(before + after, 3);
+    for (const auto& s : settings) {
+        SCOPED_TRACE(testing::Message() << "lowpass " << s[0] << ", hipass " << s[1]);
+        auto restarted = lv2Instance(21, 48000);
+        auto continued = lv2Instance(21, 48000);
+        auto vst = vstInstance(21, 48000);
+        Stereo outRestarted(before + after), outContinued(before + after), outVst(before + after);
+        for (ProcessingSubject* p : {static_cast<ProcessingSubject*>(restarted.get()),
+                                     static_cast<ProcessingSubject*>(continued.get())})
+            p->setParameters(s[0], s[1]);
+        runPiece(*restarted, in, outRestarted, 0, before);
+        runPiece(*continued, in, outContinued, 0, before);
+        runPiece(*vst, in, outVst, 0, before);  // at the defaults: both cascades off
+        restarted->activate();
+        vst->setParameters(s[0], s[1]);
+        runPiece(*restarted, in, outRestarted, before, after);
+        runPiece(*continued, in, outContinued, before, after);
+        runPiece(*vst, in, outVst, before, after);
+        auto tailOf = [&](Stereo& out) {
+            std::vector<float> t;
+            for (int ch = 0; ch < 2; ++ch)
+                t.insert(t.end(), out.channel(ch) + before, out.channel(ch) + before + after);
+            return t;
+        };
+        EXPECT_TRUE(sameBits(tailOf(outRestarted), tailOf(outVst)));
+        // The audio before left history that activate had to forget.
+        EXPECT_FALSE(sameBits(tailOf(outContinued), tailOf(outVst)));
+    }
+}
+
+// Instances alive at once, each with its own seed, settings, signal and
+// blocks, run interleaved in random order: each matches its solo run.
+TEST_F(Lv2Test, ManyInstancesEachMatchTheirSoloRun) {
+    constexpr int kInstances = 24, kFrames = 3000;
+    struct Voice {
+        std::unique_ptr<Lv2Instance> lv2;
+        float lowpass, hipass;
+        Stereo in{kFrames}, out{kFrames};
+        std::vector<int> blocks;
+        size_t next = 0;
+        int done = 0;
+    };
+    auto seedOf = [](int i) { return 1000u + i; };
+    auto rateOf = [](int i) { return 44100.0 + 1000.0 * i; };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> setting(0.0f, 1.0f);
+    std::vector<Voice> voices(kInstances);
+    for (int i = 0; i < kInstances; ++i) {
+        Voice& v = voices[i];
+        v.lv2 = lv2Instance(seedOf(i), rateOf(i));
+        v.lowpass = setting(rng);
+        v.hipass = setting(rng);
+        v.lv2->setParameters(v.lowpass, v.hipass);
+        v.in.data = signal(kFrames, 50 + i);
+        for (int left = kFrames; left > 0;) {
+            const int n = std::min(left, static_cast<int>(rng() % 700));
+            v.blocks.push_back(n);
+            left -= n;
+        }
+    }
+    std::vector<int> order(kInstances);
+    for (bool busy = true; busy;) {
+        busy = false;
+        for (int i = 0; i < kInstances; ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int i : order) {
+            Voice& v = voices[i];
+            if (v.next == v.blocks.size()) continue;
+            busy = true;
+            runPiece(*v.lv2, v.in, v.out, v.done, v.blocks[v.next]);
+            v.done += v.blocks[v.next++];
+        }
+    }
+    for (int i = 0; i < kInstances; ++i) {
+        Voice& v = voices[i];
+        v.lv2.reset();
+        auto solo = lv2Instance(seedOf(i), rateOf(i));
+        solo->setParameters(v.lowpass, v.hipass);
+        Stereo out(kFrames);
+        for (int done = 0, b = 0; done < kFrames; done += v.blocks[b++])
+            runPiece(*solo, v.in, out, done, v.blocks[b]);
+        EXPECT_TRUE(sameBits(out.data, v.out.data)) << "instance " << i;
+    }
+}
+
+// No heap allocation inside run, over settings that switch each cascade on
+// and off and block sizes. The counter is shown to work first: making an
+// instance allocates.
+TEST_F(Lv2Test, NoHeapAllocationInsideRun) {
+    char* path =
+        lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_library_uri(plugin)), nullptr);
+    ASSERT_EQ(allocation_counter::install(path), "");
+    lilv_free(path);
+    allocation_counter::arm();
+    auto instance = lv2Instance(3, 44100);
+    EXPECT_GT(allocation_counter::disarm(), 0) << "the allocation counter sees nothing";
+
+    Stereo in(4096), out(4096);
+    in.data = signal(4096, 9);
+    const float settings[][2] = {{1, 0}, {0.5f, 0.5f}, {0, 1}, {1, 0}, {0.002f, 0.9f}, {1, 0}};
+    long allocations = 0;
+    for (const auto& s : settings)
+        for (int frames : {0, 1, 64, 4096}) {
+            instance->setParameters(s[0], s[1]);
+            allocation_counter::arm();
+            runPiece(*instance, in, out, 0, frames);
+            allocations += allocation_counter::disarm();
+        }
+    EXPECT_EQ(allocations, 0);
+}
+
+// A run of 0 frames, or with an audio port left unconnected, writes nothing
+// and leaves the instance as it was; so does connecting a port it lacks.
+TEST_F(Lv2Test, EmptyOrUnconnectedRunsChangeNothing) {
+    const int frames = 256;
+    Stereo in(frames), out(frames, -5.0f);
+    in.data = signal(frames, 4);
+    auto probed = lv2Instance(8, 44100);
+    auto untouched = lv2Instance(8, 44100);
+    for (auto* p : {probed.get(), untouched.get()}) p->setParameters(0.4f, 0.4f);
+    runPiece(*probed, in, out, 0, 0);
+    EXPECT_TRUE(sameBits(out.data, Stereo(frames, -5.0f).data));
+    const char* symbols[] = {"left_in", "right_in", "left_out", "right_out"};
+    float* buffers[] = {in.channel(0), in.channel(1), out.channel(0), out.channel(1)};
+    for (int missing = 0; missing < 4; ++missing) {
+        for (int port = 0; port < 4; ++port)
+            lilv_instance_connect_port(probed->get(), lv2->portIndex(plugin, symbols[port]),
+                                       port == missing ? nullptr : buffers[port]);
+        lilv_instance_run(probed->get(), frames);
+        EXPECT_TRUE(sameBits(out.data, Stereo(frames, -5.0f).data)) << symbols[missing];
+    }
+    float stray = 0.9f;
+    for (uint32_t port : {6u, 7u, 1000u, 0xFFFFFFFFu})
+        lilv_instance_connect_port(probed->get(), port, &stray);
+    Stereo outProbed(frames), outUntouched(frames);
+    runPiece(*probed, in, outProbed, 0, frames);
+    runPiece(*untouched, in, outUntouched, 0, frames);
+    EXPECT_TRUE(sameBits(outProbed.data, outUntouched.data));
+}
+
+// Outputs on the inputs, straight or crossed (left out on right in), give
+// what separate buffers give: both inputs of a frame are read first.
+TEST_F(Lv2Test, SharedBuffersGiveTheOutputOfSeparateOnes) {
+    const int frames = 1500;
+    const std::vector<float> input = signal(frames, 12);
+    auto reference = lv2Instance(31, 44100);
+    reference->setParameters(0.3f, 0.4f);
+    Stereo in(frames), want(frames);
+    in.data = input;
+    runPiece(*reference, in, want, 0, frames);
+    for (bool crossed : {false, true}) {
+        SCOPED_TRACE(crossed ? "crossed" : "in place");
+        auto shared = lv2Instance(31, 44100);
+        shared->setParameters(0.3f, 0.4f);
+        Stereo buffers(frames);
+        buffers.data = input;
+        float* inputs[2] = {buffers.channel(0), buffers.channel(1)};
+        float* outputs[2] = {buffers.channel(crossed ? 1 : 0), buffers.channel(crossed ? 0 : 1)};
+        shared->process(inputs, outputs, frames);
+        Stereo got(frames);
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy(outputs[ch], outputs[ch] + frames, got.channel(ch));
+        EXPECT_TRUE(sameBits(got.data, want.data));
+    }
+}
+
+}  // namespace
