@@ -1,7 +1,11 @@
 // The library's only export: the descriptor of the one plug-in it holds. Each
-// entry is a thin call into lv2_effect, the one place that does the work.
+// entry is a thin call into lv2_effect, the one place that does the work; the
+// entries that compute do so in the default floating-point mode, whatever mode
+// the host's thread is in (hosts such as Ardour run plug-ins with
+// flush-to-zero on), and give the host its own mode back.
 #include <lv2/core/lv2.h>
 
+#include "host/float_mode_guard.h"
 #include "lv2/lv2_effect.h"
 
 namespace {
@@ -13,6 +17,7 @@ lv2::Effect& effectOf(LV2_Handle instance) {
 // Instantiation thread. No feature is required; the bundle path is not needed.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const*) {
+    FloatModeGuard guard;
     return lv2::createEffect(sampleRate);
 }
 
@@ -23,11 +28,13 @@ void connectPort(LV2_Handle instance, uint32_t port, void* data) {
 
 // Instantiation thread: the host asks the plug-in to forget its history.
 void activate(LV2_Handle instance) {
+    FloatModeGuard guard;
     lv2::restartCascades(effectOf(instance));
 }
 
 // Audio thread: never allocates, locks or blocks.
 void run(LV2_Handle instance, uint32_t sampleCount) {
+    FloatModeGuard guard;
     lv2::run(effectOf(instance), sampleCount);
 }
 

@@ -21,6 +21,7 @@
 
 #include "allocation_counter.h"
 #include "effect_record.h"
+#include "float_environment.h"
 #include "loaded_plugin.h"
 #include "lv2_host.h"
 #include "test_options.h"
@@ -429,3 +430,71 @@ TEST_F(Lv2Test, SharedBuffersGiveTheOutputOfSeparateOnes) {
 }
 
 }  // namespace
+
+// Calls an instance in a host's floating-point mode and notes any call that
+// does not give that mode back; the test's own code runs in the default mode.
+class InHostMode : public ProcessingSubject {
+public:
+    InHostMode(ProcessingSubject& inner, const FloatEnvironment& mode) : inner(inner), mode(mode) {}
+    std::string fault;
+
+    template <class Call>
+    void call(const char* what, Call body) {
+        enterEnvironment(mode);
+        body();
+        const FloatEnvironment after = currentEnvironment();
+        enterEnvironment(kDefaultEnvironment);
+        if (!(after == mode) && fault.empty())
+            fault = std::string(what) + " left " + after.describe();
+    }
+    void setSampleRate(float rate) override { inner.setSampleRate(rate); }
+    void setParameters(float lowpass, float hipass) override {
+        call("setParameters", [&] { inner.setParameters(lowpass, hipass); });
+    }
+    void process(float** in, float** out, int32_t frames) override {
+        call("run", [&] { inner.process(in, out, frames); });
+    }
+    void process(double** in, double** out, int32_t frames) override {
+        inner.process(in, out, frames);
+    }
+
+private:
+    ProcessingSubject& inner;
+    FloatEnvironment mode;
+};
+
+// Whatever mode the host's thread is in (Ardour runs LV2 plug-ins with
+// flush-to-zero and denormals-are-zero on), an instance made, activated and
+// run in it matches a VST 2 instance run in the default mode, traps on
+// nothing with exceptions unmasked, and gives the host its mode back.
+TEST_F(Lv2Test, HostFloatingPointModesChangeNothing) {
+    const struct {
+        const char* name;
+        uint32_t csr;
+    } modes[] = {
+        {"flush-to-zero and denormals-are-zero", 0x9FC0},
+        {"round toward zero", 0x7F80},
+        {"round up", 0x5F80},
+        {"invalid, divide-by-zero and overflow unmasked", 0x1900},
+        {"host flags pending", 0x9FC1},
+    };
+    SessionShape shape;
+    shape.blocks = 60;
+    shape.changeRate = false;
+    shape.doublePath = false;
+    for (const auto& m : modes) {
+        FloatEnvironment mode = currentEnvironment();
+        mode.csr = m.csr;
+        enterEnvironment(mode);
+        auto lv2 = lv2Instance(11, 48000.0);
+        lv2->activate();
+        const FloatEnvironment afterCreate = currentEnvironment();
+        enterEnvironment(kDefaultEnvironment);
+        EXPECT_EQ(afterCreate, mode)
+            << m.name << ": instantiate and activate left " << afterCreate.describe();
+        auto vst = vstInstance(11, 48000.0f);
+        InHostMode host(*lv2, mode);
+        EXPECT_EQ(compareSubjects(host, *vst, 11, shape), "") << m.name;
+        EXPECT_EQ(host.fault, "") << m.name;
+    }
+}
