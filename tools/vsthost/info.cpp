@@ -138,8 +138,9 @@ void printIdentity(const Plugin& p) {
 int runInfo(int argc, char** argv) {
     const Options options(argc, argv, setupOptions(), {});
     options.expectPositional(1, "vsthost info [--set NAME=VALUE]... [--preset FILE] LIB");
-    Plugin plugin(options.positional()[0], seedOption(options));
-    applyStateOptions(plugin, options);
+    const unsigned seed = seedOption(options);
+    Plugin plugin(options.positional()[0], seed);
+    applyStateOptions(plugin, options, seed, 44100);
     printIdentity(plugin);
     std::printf("Parameters:      %d\n", plugin.record()->numParams);
     printParameters(plugin, stdout);

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "fx_preset.h"
+#include "parameter_settings.h"
 
 class Options;
 class Plugin;
@@ -14,9 +19,29 @@ const std::set<std::string>& setupOptions();
 
 unsigned seedOption(const Options& options);
 
-// The preset file first, then each --set in order, so a setting overrides it.
-// Everything is read and checked before anything changes.
-void applyStateOptions(const Plugin& plugin, const Options& options);
+// The state a command line asks for: a preset file, then the settings in
+// order, so that a setting overrides the file.
+struct RequestedState {
+    std::string presetPath;
+    std::optional<PresetFile> preset;
+    std::vector<ParameterSetting> settings;
+};
+
+// Reads the preset and checks every --set against the plug-in, before
+// anything changes.
+RequestedState requestedState(const Plugin& plugin, const Options& options);
+
+// Finds the value of each setting in hertz at sampleRate, in order, by
+// measuring fresh instances of the plug-in in the state asked for, and
+// prints the value chosen on standard error.
+void findFrequencySettings(RequestedState& state, const Plugin& plugin, unsigned seed,
+                           double sampleRate);
+
+void applyState(const Plugin& plugin, const RequestedState& state);
+
+// All of it at once, for a command with one sample rate.
+void applyStateOptions(const Plugin& plugin, const Options& options, unsigned seed,
+                       double sampleRate);
 
 // "  index name = value (display label)" for each parameter.
 void printParameters(const Plugin& plugin, FILE* out);

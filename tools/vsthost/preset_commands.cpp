@@ -29,15 +29,17 @@ void printChunk(const std::string& chunk) {
 }  // namespace
 
 int runSavePreset(int argc, char** argv) {
-    std::set<std::string> valued = {"name"};
+    std::set<std::string> valued = {"name", "rate"};
     valued.insert(setupOptions().begin(), setupOptions().end());
     const Options options(argc, argv, valued, {});
     options.expectPositional(2,
                              "vsthost save-preset [--set NAME=VALUE]... [--preset FILE] "
                              "[--name PROGRAM] LIB OUT.fxp|OUT.fxb");
     const std::string& outPath = options.positional()[1];
-    Plugin plugin(options.positional()[0], seedOption(options));
-    applyStateOptions(plugin, options);
+    const unsigned seed = seedOption(options);
+    const double rate = parseNumber(options.last("rate", "44100"), "sample rate");
+    Plugin plugin(options.positional()[0], seed);
+    applyStateOptions(plugin, options, seed, rate);
     if (options.has("name")) {
         std::string name = options.last("name");
         name.resize(kVstMaxProgNameLen, '\0');

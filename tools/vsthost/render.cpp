@@ -94,8 +94,9 @@ int runRender(int argc, char** argv) {
         throw Failure("precision '" + precisionText + "' is neither 32 nor 64");
     const Precision precision = precisionText == "64" ? Precision::Double : Precision::Single;
 
-    Plugin plugin(libPath, seedOption(options));
-    applyStateOptions(plugin, options);
+    const unsigned seed = seedOption(options);
+    Plugin plugin(libPath, seed);
+    applyStateOptions(plugin, options, seed, in.sampleRate());
     if (plugin.record()->numOutputs < 1) throw Failure("'" + libPath + "' has no audio outputs");
     plugin.start(in.sampleRate(), block, precision);
 

@@ -107,20 +107,26 @@ int runResponse(int argc, char** argv) {
 
     // Every setting is checked before anything is measured or written.
     const unsigned seed = seedOption(options);
-    std::vector<std::vector<ParameterSetting>> curveSettings;
+    // Each curve adds its settings to those of --preset and --set; settings in
+    // hertz are found at each rate.
+    std::vector<RequestedState> curveStates;
     {
         Plugin probe(lib, seed);
-        applyStateOptions(probe, options);
-        for (const std::string& c : curves)
-            curveSettings.push_back(resolveSettings(probe, splitSettingList(c)));
+        const RequestedState state = requestedState(probe, options);
+        for (const std::string& c : curves) {
+            curveStates.push_back(state);
+            for (ParameterSetting& s : resolveSettings(probe, splitSettingList(c)))
+                curveStates.back().settings.push_back(s);
+        }
     }
     std::string name;
     std::vector<Measured> all;
     for (size_t c = 0; c < curves.size(); ++c)
         for (double rate : rates) {
             Plugin plugin(lib, seed);
-            applyStateOptions(plugin, options);
-            applySettings(plugin, curveSettings[c]);
+            RequestedState state = curveStates[c];
+            findFrequencySettings(state, plugin, seed, rate);
+            applyState(plugin, state);
             name = plugin.displayName();
             Measured m{curves[c].empty() ? "as set" : curves[c],
                        rate,

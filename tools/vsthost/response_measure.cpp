@@ -101,14 +101,44 @@ double peakDb(const Response& r) {
     return r.db.empty() ? 0.0 : *std::max_element(r.db.begin(), r.db.end());
 }
 
+namespace {
+
+// Where the cubic through the four points around bins k and k + 1 (three
+// at the ends) crosses zero between them, in log-frequency: its error
+// falls with the fourth power of the bin spacing, a straight line's only
+// with the square.
+double crossingBetween(const Response& r, size_t k, double level) {
+    const size_t first = k == 0 ? 0 : k - 1;
+    const size_t last = std::min(k + 2, r.db.size() - 1);
+    auto at = [&](double x) {
+        double sum = 0;
+        for (size_t i = first; i <= last; ++i) {
+            double term = r.db[i] - level;
+            for (size_t j = first; j <= last; ++j)
+                if (j != i)
+                    term *= (x - std::log(r.frequency[j])) /
+                            (std::log(r.frequency[i]) - std::log(r.frequency[j]));
+            sum += term;
+        }
+        return sum;
+    };
+    double lo = std::log(r.frequency[k]), hi = std::log(r.frequency[k + 1]);
+    const bool loBelow = r.db[k] < level;
+    for (int step = 0; step < 50; ++step) {
+        const double mid = 0.5 * (lo + hi);
+        ((at(mid) < 0) == loBelow ? lo : hi) = mid;
+    }
+    return std::exp(0.5 * (lo + hi));
+}
+
+}  // namespace
+
 std::vector<Crossing> levelCrossings(const Response& r, double level) {
     std::vector<Crossing> found;
     for (size_t k = 0; k + 1 < r.db.size(); ++k) {
         const double a = r.db[k] - level, b = r.db[k + 1] - level;
         if ((a < 0) == (b < 0)) continue;
-        const double t = a / (a - b);
-        const double la = std::log(r.frequency[k]), lb = std::log(r.frequency[k + 1]);
-        found.push_back({std::exp(la + t * (lb - la)), a >= 0});
+        found.push_back({crossingBetween(r, k, level), a >= 0});
     }
     return found;
 }
