@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "failure.h"
-#include "options.h"
+#include "number_text.h"
 
 std::optional<double> parseFrequency(const std::string& text, const std::string& what) {
     size_t unitStart = text.size();

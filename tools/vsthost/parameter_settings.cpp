@@ -4,7 +4,7 @@
 
 #include "failure.h"
 #include "frequency_text.h"
-#include "options.h"
+#include "number_text.h"
 #include "plugin.h"
 
 namespace {

@@ -1,25 +1,40 @@
 #include "plugin_setup.h"
 
+#include <CLI/CLI.hpp>
+
 #include "edge_search.h"
 #include "frequency_text.h"
-#include "options.h"
 #include "plugin.h"
 #include "preset_io.h"
 
-const std::set<std::string>& setupOptions() {
-    static const std::set<std::string> names = {"seed", "preset", "set"};
-    return names;
+void addStateOptions(CLI::App& command, StateOptions& options, bool seedOnly) {
+    command
+        .add_option("--seed", options.seed,
+                    "srand() seed just before the instance is created, for its noise")
+        ->capture_default_str();
+    if (seedOnly) return;
+    command.add_option("--preset", options.preset, "a .fxp or .fxb file loaded first")
+        ->type_name("FILE");
+    command
+        .add_option("--set", options.settings,
+                    "a parameter (name or index) at a value from 0 to 1, or at the value whose "
+                    "-3 dB edge is at a frequency (80Hz, 1.2kHz); repeatable")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
 }
 
-unsigned seedOption(const Options& options) {
-    return static_cast<unsigned>(parseInteger(options.last("seed", "1"), "seed", 0, 4294967295L));
+void addRateOption(CLI::App& command, double& rate, const char* what) {
+    command.add_option("--rate", rate, what)
+        ->type_name("HZ")
+        ->check(CLI::Range(1000.0, 1000000.0))
+        ->capture_default_str();
 }
 
-RequestedState requestedState(const Plugin& plugin, const Options& options) {
+RequestedState requestedState(const Plugin& plugin, const StateOptions& options) {
     RequestedState state;
-    state.settings = resolveSettings(plugin, options.all("set"));
-    if (options.has("preset")) {
-        state.presetPath = options.last("preset");
+    state.settings = resolveSettings(plugin, options.settings);
+    if (!options.preset.empty()) {
+        state.presetPath = options.preset;
         state.preset = readPresetFile(state.presetPath);
     }
     return state;
@@ -47,9 +62,9 @@ void findFrequencySettings(RequestedState& state, const Plugin& plugin, unsigned
     }
 }
 
-void applyStateOptions(const Plugin& plugin, const Options& options, unsigned seed, double rate) {
+void applyStateOptions(const Plugin& plugin, const StateOptions& options, double rate) {
     RequestedState state = requestedState(plugin, options);
-    findFrequencySettings(state, plugin, seed, rate);
+    findFrequencySettings(state, plugin, options.seed, rate);
     applyState(plugin, state);
 }
 
