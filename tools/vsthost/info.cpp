@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "edge_notes.h"
 #include "fx_preset.h"
 #include "host_callback.h"
 #include "plugin.h"
@@ -145,7 +146,7 @@ int runInfo(const InfoOptions& o) {
     applyStateOptions(plugin, o.state, o.rate);
     printIdentity(plugin);
     std::printf("Parameters:      %d\n", plugin.record()->numParams);
-    printParameters(plugin, stdout);
+    printParameters(plugin, stdout, edgeNotes(plugin));
     std::printf("canDo answers:\n");
     for (const char* question : kCanDoQuestions) {
         std::string q = question;

@@ -68,12 +68,14 @@ void applyStateOptions(const Plugin& plugin, const StateOptions& options, double
     applyState(plugin, state);
 }
 
-void printParameters(const Plugin& plugin, FILE* out) {
+void printParameters(const Plugin& plugin, FILE* out, const std::vector<std::string>& notes) {
     AEffect* fx = plugin.record();
     for (int i = 0; i < fx->numParams; ++i) {
         const std::string label = plugin.text(effGetParamLabel, i);
-        std::fprintf(out, "  %2d %-16s = %-10.7g (%s%s%s)\n", i, plugin.parameterName(i).c_str(),
-                     fx->getParameter(fx, i), plugin.text(effGetParamDisplay, i).c_str(),
-                     label.empty() ? "" : " ", label.c_str());
+        const std::string note = static_cast<size_t>(i) < notes.size() ? notes[i] : "";
+        std::fprintf(out, "  %2d %-16s = %-10.7g (%s%s%s)%s%s\n", i,
+                     plugin.parameterName(i).c_str(), fx->getParameter(fx, i),
+                     plugin.text(effGetParamDisplay, i).c_str(), label.empty() ? "" : " ",
+                     label.c_str(), note.empty() ? "" : "  ", note.c_str());
     }
 }

@@ -50,5 +50,6 @@ void applyState(const Plugin& plugin, const RequestedState& state);
 // All of it at once, for a command with one sample rate.
 void applyStateOptions(const Plugin& plugin, const StateOptions& options, double sampleRate);
 
-// "  index name = value (display label)" for each parameter.
-void printParameters(const Plugin& plugin, FILE* out);
+// "  index name = value (display label)" for each parameter, and after it
+// the parameter's note, if any.
+void printParameters(const Plugin& plugin, FILE* out, const std::vector<std::string>& notes = {});

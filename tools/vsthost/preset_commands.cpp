@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "edge_notes.h"
 #include "failure.h"
 #include "output_file.h"
 #include "plugin.h"
@@ -48,7 +49,7 @@ int runSavePreset(const SavePresetOptions& o) {
     writeWholeFile(outPath, encodePreset(preset));
     std::printf("Saved the %s of %s to %s\n", describeKind(preset.fxMagic).c_str(),
                 plugin.displayName().c_str(), outPath.c_str());
-    printParameters(plugin, stdout);
+    printParameters(plugin, stdout, edgeNotes(plugin));
     return 0;
 }
 
@@ -76,7 +77,7 @@ int runShowPreset(const ShowPresetOptions& o) {
         Plugin plugin(o.library, o.state.seed);
         applyPreset(plugin, p, path);
         std::printf("Loaded into %s:\n", plugin.displayName().c_str());
-        printParameters(plugin, stdout);
+        printParameters(plugin, stdout, edgeNotes(plugin));
     }
     return 0;
 }
