@@ -104,7 +104,7 @@ int runResponse(const ResponseOptions& o) {
                 curveStates.back().settings.push_back(s);
         }
     }
-    std::string name;
+    std::string name, path;
     std::vector<Measured> all;
     for (size_t c = 0; c < curves.size(); ++c)
         for (double rate : rates) {
@@ -113,6 +113,7 @@ int runResponse(const ResponseOptions& o) {
             findFrequencySettings(state, plugin, seed, rate);
             applyState(plugin, state);
             name = plugin.displayName();
+            path = plugin.hasFlag(effFlagsCanDoubleReplacing) ? "64-bit" : "32-bit";
             Measured m{curves[c].empty() ? "as set" : curves[c],
                        rate,
                        measureResponse(plugin, rate, stimulus, length),
@@ -121,7 +122,7 @@ int runResponse(const ResponseOptions& o) {
             all.push_back(std::move(m));
         }
 
-    std::printf("Magnitude response of %s, 64-bit path, %s of %d samples\n", name.c_str(),
+    std::printf("Magnitude response of %s, %s path, %s of %d samples\n", name.c_str(), path.c_str(),
                 stimulus == Stimulus::Impulse ? "impulse" : "sweep", length);
     for (const Measured& m : all)
         std::printf("%s at %.0f Hz: peak %+.2f dB; -3 dB points: %s\n", m.curve.c_str(), m.rate,

@@ -39,22 +39,23 @@ std::vector<double> stimulusSignal(Stimulus s, double rate, int length) {
     return x;
 }
 
+template <typename Sample>
 std::vector<double> runThrough(Plugin& plugin, const std::vector<double>& x) {
     const int length = static_cast<int>(x.size());
-    std::vector<double> left(x), right(x), outL(length), outR(length);
-    std::vector<std::vector<double>> extraIn(std::max(0, plugin.record()->numInputs - 2),
-                                             std::vector<double>(kBlock));
-    std::vector<std::vector<double>> extraOut(std::max(0, plugin.record()->numOutputs - 2),
-                                              std::vector<double>(kBlock));
+    std::vector<Sample> left(x.begin(), x.end()), right(left), outL(length), outR(length);
+    std::vector<std::vector<Sample>> extraIn(std::max(0, plugin.record()->numInputs - 2),
+                                             std::vector<Sample>(kBlock));
+    std::vector<std::vector<Sample>> extraOut(std::max(0, plugin.record()->numOutputs - 2),
+                                              std::vector<Sample>(kBlock));
     for (int start = 0; start < length; start += kBlock) {
         const int n = std::min(kBlock, length - start);
-        std::vector<double*> ins = {left.data() + start, right.data() + start};
-        std::vector<double*> outs = {outL.data() + start, outR.data() + start};
+        std::vector<Sample*> ins = {left.data() + start, right.data() + start};
+        std::vector<Sample*> outs = {outL.data() + start, outR.data() + start};
         for (auto& b : extraIn) ins.push_back(b.data());
         for (auto& b : extraOut) outs.push_back(b.data());
         plugin.process(ins.data(), outs.data(), n);
     }
-    return outL;
+    return std::vector<double>(outL.begin(), outL.end());
 }
 
 struct FftwFree {
@@ -81,8 +82,10 @@ Response measureResponse(Plugin& plugin, double rate, Stimulus stimulus, int len
     if (plugin.record()->numOutputs < 1 || plugin.record()->numInputs < 1)
         throw Failure("'" + plugin.path() + "' needs an input and an output to be measured");
     const std::vector<double> x = stimulusSignal(stimulus, rate, length);
-    plugin.start(rate, kBlock, Precision::Double);
-    const std::vector<double> y = runThrough(plugin, x);
+    const bool wide = plugin.hasFlag(effFlagsCanDoubleReplacing);
+    plugin.start(rate, kBlock, wide ? Precision::Double : Precision::Single);
+    const std::vector<double> y =
+        wide ? runThrough<double>(plugin, x) : runThrough<float>(plugin, x);
     plugin.stop();
     const auto X = spectrum(x), Y = spectrum(y);
     const double low = stimulus == Stimulus::Sweep ? kSweepStartHz * 2 : 0.0;

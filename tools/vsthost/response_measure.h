@@ -1,6 +1,6 @@
-// The magnitude response of a plug-in on its 64-bit path: an impulse or a
-// sine sweep through the left channel, both signals through FFTW, and the
-// ratio of their spectra.
+// The magnitude response of a plug-in on its 64-bit path (the 32-bit one
+// when it has no other): an impulse or a sine sweep through the left
+// channel, both signals through FFTW, and the ratio of their spectra.
 #pragma once
 
 #include <string>
