@@ -22,7 +22,12 @@ std::optional<double> parseFrequency(const std::string& text, const std::string&
     if (scale == 0) throw Failure(what + " '" + text + "' has an unknown unit (use Hz or kHz)");
     std::string number = text.substr(0, unitStart);
     while (!number.empty() && number.back() == ' ') number.pop_back();
-    const double hz = parseNumber(number, what) * scale;
+    double hz = 0;
+    try {
+        hz = parseNumber(number, what) * scale;
+    } catch (const Failure&) {
+        throw Failure(what + " '" + text + "' is not a number");
+    }
     if (!(hz > 0) || !std::isfinite(hz))
         throw Failure(what + " '" + text + "' is not a frequency above 0 Hz");
     return hz;
