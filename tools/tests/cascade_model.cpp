@@ -41,23 +41,30 @@ double cascadeDb(bool hipass, double c, double hz, double rate) {
     return 20 * std::log10(std::abs(total));
 }
 
-double expectedEdge(bool hipass, double value, double rate) {
+double bandEdge(bool lower, double lowpass, double hipass, double rate) {
     // Lowpass values below 0.002 act as 0.002.
-    const double c = hipass ? std::pow(value, rate / 44100 + 2)
-                            : std::pow(std::fmax(value, 0.002), rate / 44100);
+    const double cl = std::pow(std::fmax(lowpass, 0.002), rate / 44100);
+    const double ch = std::pow(hipass, rate / 44100 + 2);
+    auto db = [&](double hz) {
+        return cascadeDb(true, ch, hz, rate) + cascadeDb(false, cl, hz, rate);
+    };
     const int steps = 200000;
     const double lowest = 0.01;
-    double edge = NAN, prevHz = lowest, prevDb = cascadeDb(hipass, c, prevHz, rate);
+    double edge = NAN, prevHz = lowest, prevDb = db(prevHz);
     for (int i = 1; i <= steps; ++i) {
         const double hz = lowest * std::pow(rate / 2 / lowest, static_cast<double>(i) / steps);
-        const double db = cascadeDb(hipass, c, hz, rate);
-        if ((prevDb < -3) != (db < -3)) {
-            const double t = (-3 - prevDb) / (db - prevDb);
+        const double now = db(hz);
+        if ((prevDb < -3) != (now < -3)) {
+            const double t = (-3 - prevDb) / (now - prevDb);
             const double at = std::exp(std::log(prevHz) + t * (std::log(hz) - std::log(prevHz)));
-            if (hipass && db >= -3) return at;
-            if (!hipass && db < -3) edge = at;
+            if (lower && now >= -3) return at;
+            if (!lower && now < -3) edge = at;
         }
-        prevHz = hz, prevDb = db;
+        prevHz = hz, prevDb = now;
     }
     return edge;
+}
+
+double expectedEdge(bool hipass, double value, double rate) {
+    return hipass ? bandEdge(true, 1.0, value, rate) : bandEdge(false, value, 0.0, rate);
 }

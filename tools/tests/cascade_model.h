@@ -6,7 +6,10 @@
 // 20 log10 |H| of the 21-stage hipass or the 13-stage lowpass at hz.
 double cascadeDb(bool hipass, double coefficient, double hz, double rate);
 
-// The band edge, found on a fine log grid from 0.01 Hz up: the lowest rise
-// through -3 dB for the hipass, the highest fall for the lowpass; NaN when
-// there is none.
+// The band edge of both cascades in series, found on a fine log grid from
+// 0.01 Hz up: the lowest rise through -3 dB (lower) or the highest fall;
+// NaN when there is none.
+double bandEdge(bool lower, double lowpass, double hipass, double rate);
+
+// The edge of one cascade, the other off.
 double expectedEdge(bool hipass, double value, double rate);

@@ -72,6 +72,22 @@ TEST(Hertz, SavedValuePutsTheEdgeThereAtEachRate) {
     }
 }
 
+// Close edges move each other; both hold in the state saved, whichever
+// comes first.
+TEST(Hertz, BothCascadesInHertzHoldTogether) {
+    for (const auto& order : {std::vector<std::string>{"Hipass=200Hz", "Lowpass=1kHz"},
+                              std::vector<std::string>{"Lowpass=1kHz", "Hipass=200Hz"}}) {
+        SCOPED_TRACE(order[0]);
+        ScratchDir dir;
+        const RunResult r = runHost({"save-preset", "--set", order[0], "--set", order[1],
+                                     testPaths().plugin, dir / "p.fxp"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto [lowpass, hipass] = savedValues(dir / "p.fxp");
+        EXPECT_NEAR(bandEdge(true, lowpass, hipass, 44100), 200, 0.2);
+        EXPECT_NEAR(bandEdge(false, lowpass, hipass, 44100), 1000, 1);
+    }
+}
+
 // render finds the value at the input's rate, response at each --rate.
 TEST(Hertz, RenderAndResponseUseTheirOwnRate) {
     ScratchDir dir;

@@ -142,9 +142,15 @@ BandEdges gridEdges(const Probe& probe, float value, double hz, int finest) {
 }  // namespace
 
 EdgeValue findEdgeValue(const ProbeMaker& make, int index, double hz, double rate,
-                        const std::string& what) {
+                        const std::string& what, std::optional<float> guess) {
     const Probe probe{make, index, rate};
     const int length = measurementLengthFor(std::min(hz, rate / 2), rate);
+    if (guess) {
+        const BandEdges e = probe.at(*guess, length);
+        for (const BandEdge& edge : {e.lower, e.upper})
+            if (edge.where == BandEdge::At && std::fabs(edge.hz / hz - 1) <= kAim)
+                return {*guess, edge.hz};
+    }
     std::vector<BandEdges> grid;
     for (int i = 0; i <= kGridSteps; ++i)
         grid.push_back(gridEdges(probe, gridValue(i), hz, length));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "band_edges.h"
@@ -18,7 +19,8 @@ struct EdgeValue {
 };
 
 // The value of parameter index whose lower or upper -3 dB edge lies within
-// 0.1 % of hz at sampleRate. Throws Failure with one line, starting with
-// what, naming the edges reachable, when no value gets there.
+// 0.1 % of hz at sampleRate; a guess whose edge is already there is kept.
+// Throws Failure with one line, starting with what, naming the edges
+// reachable, when no value gets there.
 EdgeValue findEdgeValue(const ProbeMaker& probe, int index, double hz, double sampleRate,
-                        const std::string& what);
+                        const std::string& what, std::optional<float> guess = std::nullopt);

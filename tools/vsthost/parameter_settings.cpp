@@ -50,13 +50,13 @@ std::vector<ParameterSetting> resolveSettings(const Plugin& plugin,
         const int index = findParameter(plugin, name);
         const std::string valueText = text.substr(eq + 1);
         if (const auto hz = parseFrequency(valueText, "value for " + name)) {
-            settings.push_back({index, 0.0f, *hz, text});
+            settings.push_back({index, 0.0f, *hz, false, text});
             continue;
         }
         const double value = parseNumber(valueText, "value for " + name);
         if (value < 0.0 || value > 1.0)
             throw Failure("value " + text.substr(eq + 1) + " for " + name + " is outside 0..1");
-        settings.push_back({index, static_cast<float>(value), 0, text});
+        settings.push_back({index, static_cast<float>(value), 0, false, text});
     }
     return settings;
 }
@@ -77,5 +77,5 @@ std::vector<std::string> splitSettingList(const std::string& list) {
 void applySettings(const Plugin& plugin, const std::vector<ParameterSetting>& settings) {
     AEffect* fx = plugin.record();
     for (const ParameterSetting& s : settings)
-        if (s.hz <= 0) fx->setParameter(fx, s.index, s.value);
+        if (!s.pending()) fx->setParameter(fx, s.index, s.value);
 }

@@ -13,8 +13,10 @@ class Plugin;
 struct ParameterSetting {
     int index;
     float value;
-    double hz = 0;     // above 0: a frequency, value not yet found
-    std::string text;  // as given
+    double hz = 0;       // above 0: given as this frequency
+    bool found = false;  // the value of a frequency is known
+    std::string text;    // as given
+    bool pending() const { return hz > 0 && !found; }
 };
 
 // Resolves every "NAME=VALUE" text against the plug-in; throws Failure on an
@@ -26,4 +28,5 @@ std::vector<ParameterSetting> resolveSettings(const Plugin& plugin,
 // Splits "A=1,B=2" into {"A=1", "B=2"}.
 std::vector<std::string> splitSettingList(const std::string& list);
 
+// Settings whose frequency's value is not found yet are left out.
 void applySettings(const Plugin& plugin, const std::vector<ParameterSetting>& settings);

@@ -45,20 +45,41 @@ void applyState(const Plugin& plugin, const RequestedState& state) {
     applySettings(plugin, state.settings);
 }
 
+namespace {
+
+// Settings in hertz move each other's edges (the two cascades of Vaskel2 do
+// when their edges are close), so each is found again with the others in
+// place until none moves.
+constexpr int kMostPasses = 8;
+
+}  // namespace
+
 void findFrequencySettings(RequestedState& state, const Plugin& plugin, unsigned seed,
                            double rate) {
-    for (ParameterSetting& s : state.settings) {
-        if (s.hz <= 0) continue;
-        const ProbeMaker probe = [&](const std::function<void(Plugin&)>& use) {
-            Plugin fresh(plugin.path(), seed);
-            applyState(fresh, state);
-            use(fresh);
-        };
-        const EdgeValue found = findEdgeValue(probe, s.index, s.hz, rate, s.text);
-        s.value = found.value;
-        s.hz = 0;
-        std::fprintf(stderr, "%s: value %.7g (-3 dB at %s, %s)\n", s.text.c_str(), found.value,
-                     frequencyText(found.edgeHz).c_str(), sampleRateText(rate).c_str());
+    std::vector<double> edges(state.settings.size());
+    for (int pass = 0; pass < kMostPasses; ++pass) {
+        bool moved = false;
+        for (size_t i = 0; i < state.settings.size(); ++i) {
+            ParameterSetting& s = state.settings[i];
+            if (s.hz <= 0) continue;
+            const ProbeMaker probe = [&](const std::function<void(Plugin&)>& use) {
+                Plugin fresh(plugin.path(), seed);
+                applyState(fresh, state);
+                use(fresh);
+            };
+            const std::optional<float> guess =
+                s.found ? std::optional<float>(s.value) : std::nullopt;
+            const EdgeValue found = findEdgeValue(probe, s.index, s.hz, rate, s.text, guess);
+            moved = moved || !s.found || found.value != s.value;
+            s.value = found.value, s.found = true, edges[i] = found.edgeHz;
+        }
+        if (!moved) break;
+    }
+    for (size_t i = 0; i < state.settings.size(); ++i) {
+        const ParameterSetting& s = state.settings[i];
+        if (s.hz > 0)
+            std::fprintf(stderr, "%s: value %.7g (-3 dB at %s, %s)\n", s.text.c_str(), s.value,
+                         frequencyText(edges[i]).c_str(), sampleRateText(rate).c_str());
     }
 }
 

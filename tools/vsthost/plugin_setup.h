@@ -39,9 +39,9 @@ struct RequestedState {
 // anything changes.
 RequestedState requestedState(const Plugin& plugin, const StateOptions& options);
 
-// Finds the value of each setting in hertz at sampleRate, in order, by
-// measuring fresh instances of the plug-in in the state asked for, and
-// prints the value chosen on standard error.
+// Finds the value of each setting in hertz at sampleRate by measuring fresh
+// instances of the plug-in in the state asked for, the other settings in
+// place, and prints the value chosen on standard error.
 void findFrequencySettings(RequestedState& state, const Plugin& plugin, unsigned seed,
                            double sampleRate);
 
