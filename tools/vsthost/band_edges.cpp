@@ -8,9 +8,10 @@
 
 namespace {
 
-// Bins per edge frequency: log-frequency interpolation between bins this far
-// apart places a cascade's -3 dB crossing to a few hundredths of a percent,
-// and the impulse response has decayed well within the measurement.
+// Bins below the edge frequency: with this many, the cubic through the bins
+// places a cascade's -3 dB crossing to a few thousandths of a percent, and
+// the impulse response has decayed well within the measurement (at 4 the
+// lowpass's lowest edges were already 2 % off).
 constexpr double kBinsBelowEdge = 12;
 constexpr int kShortestMeasurement = 1 << 14;
 

@@ -78,9 +78,6 @@ std::optional<Sample> narrow(const Probe& probe, BandEdge::Kind kind, Sample a, 
 
 constexpr int kReachSteps = 8;
 
-// The lowest and highest edge of one kind that the parameter reaches, from
-// the grid: an end next to a value without a finite edge is narrowed down by
-// bisection, and one that runs below what is resolved ends at that floor.
 struct Reach {
     double low = 0, high = 0;
     bool any = false;
@@ -95,6 +92,9 @@ float gridValue(size_t i) {
     return static_cast<float>(i) / kGridSteps;
 }
 
+// The lowest and highest edge of one kind that the parameter reaches, from
+// the grid: an end next to a value without a finite edge is narrowed down by
+// bisection, and one that runs below what is resolved ends at that floor.
 Reach reachOf(const Probe& probe, BandEdge::Kind kind, const std::vector<BandEdges>& grid) {
     const double floor = lowestResolved(kLongestMeasurement, probe.rate);
     Reach reach;
