@@ -137,7 +137,8 @@ const Unreachable kUnreachable[] = {
     {"Hipass=0.2Hz", "96000"},
 };
 
-// The range named is the range reached: just inside both ends succeeds.
+// The range named is the range reached: just inside both ends succeeds,
+// just outside fails.
 TEST(Hertz, UnreachableFrequencyNamesTheReachableRange) {
     for (const Unreachable& u : kUnreachable) {
         SCOPED_TRACE(std::string(u.setting) + " at " + u.rate);
@@ -155,11 +156,14 @@ TEST(Hertz, UnreachableFrequencyNamesTheReachableRange) {
         const double low = hertzIn(m[1], m[2]), high = hertzIn(m[3], m[4]);
         const std::string name =
             std::string(u.setting).substr(0, std::strchr(u.setting, '=') - u.setting);
-        for (double inside : {low * 1.01, high * 0.99}) {
-            const std::string setting = name + "=" + std::to_string(inside) + "Hz";
+        for (const auto& [hz, status] : {std::pair<double, int>{low * 1.01, 0},
+                                         {high * 0.99, 0},
+                                         {low * 0.98, 1},
+                                         {high * 1.02, 1}}) {
+            const std::string setting = name + "=" + std::to_string(hz) + "Hz";
             const RunResult ok = runHost({"save-preset", "--rate", u.rate, "--set", setting,
                                           testPaths().plugin, dir / "p.fxp"});
-            EXPECT_EQ(ok.status, 0) << ok.err;
+            EXPECT_EQ(ok.status, status) << setting << ": " << ok.err;
         }
     }
 }

@@ -76,7 +76,9 @@ std::optional<Sample> narrow(const Probe& probe, BandEdge::Kind kind, Sample a, 
     return best;
 }
 
-constexpr int kReachSteps = 8;
+// Halvings of a grid step: ends next to no edge are high and cheap to measure,
+// and edges rise steeply there.
+constexpr int kReachSteps = 24;
 
 struct Reach {
     double low = 0, high = 0;
