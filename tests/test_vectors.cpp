@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-
-#include "json_lite.h"
 
 std::string& vectorsDirectory() {
     static std::string dir = "vectors";
@@ -42,11 +41,14 @@ bool sameDouble(double a, double b) {
 
 namespace {
 
+using Json = nlohmann::json;
+
 uint64_t hexValue(const Json& j) {
-    return std::stoull(j.text, nullptr, 16);
+    return std::stoull(j.get<std::string>(), nullptr, 16);
 }
 
-std::vector<uint8_t> hexBytes(const std::string& hex) {
+std::vector<uint8_t> hexBytes(const Json& j) {
+    const std::string hex = j.get<std::string>();
     std::vector<uint8_t> out;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
@@ -66,21 +68,22 @@ std::vector<Json> readLines(const std::string& file) {
 
 VectorBlock decodeBlock(const Json& b) {
     VectorBlock block;
-    block.path = static_cast<int>(b["path"].number);
-    block.frames = static_cast<int>(b["frames"].number);
-    block.inPlace = b["in_place"].boolean;
-    block.crossed = b.has("crossed") && b["crossed"].boolean;
-    if ((block.hasRate = b.has("rate"))) block.rate = floatFromBits(hexValue(b["rate"]));
-    if ((block.hasLowpass = b.has("lowpass")))
-        block.lowpass = floatFromBits(hexValue(b["lowpass"]));
-    if ((block.hasHipass = b.has("hipass"))) block.hipass = floatFromBits(hexValue(b["hipass"]));
-    block.rateScale = hexValue(b["rate_scale"]);
-    block.lowpassCoef = hexValue(b["lowpass_coef"]);
-    block.hipassCoef = hexValue(b["hipass_coef"]);
+    block.path = b.at("path").get<int>();
+    block.frames = b.at("frames").get<int>();
+    block.inPlace = b.at("in_place").get<bool>();
+    block.crossed = b.value("crossed", false);
+    if ((block.hasRate = b.contains("rate"))) block.rate = floatFromBits(hexValue(b.at("rate")));
+    if ((block.hasLowpass = b.contains("lowpass")))
+        block.lowpass = floatFromBits(hexValue(b.at("lowpass")));
+    if ((block.hasHipass = b.contains("hipass")))
+        block.hipass = floatFromBits(hexValue(b.at("hipass")));
+    block.rateScale = hexValue(b.at("rate_scale"));
+    block.lowpassCoef = hexValue(b.at("lowpass_coef"));
+    block.hipassCoef = hexValue(b.at("hipass_coef"));
     for (int ch = 0; ch < 2; ++ch) {
-        for (const Json& v : b["input"][ch].items) block.input[ch].push_back(hexValue(v));
-        for (const Json& v : b["output"][ch].items) block.output[ch].push_back(hexValue(v));
-        block.noiseAfter[ch] = static_cast<uint32_t>(b["noise_state"][ch].number);
+        for (const Json& v : b.at("input").at(ch)) block.input[ch].push_back(hexValue(v));
+        for (const Json& v : b.at("output").at(ch)) block.output[ch].push_back(hexValue(v));
+        block.noiseAfter[ch] = b.at("noise_state").at(ch).get<uint32_t>();
     }
     return block;
 }
@@ -91,15 +94,15 @@ std::vector<VectorRun> loadProcessingRuns() {
     std::vector<VectorRun> runs;
     for (const Json& j : readLines("processing.jsonl")) {
         VectorRun run;
-        run.name = j["name"].text;
-        run.crt = j["seeding"]["crt"].text;
-        run.srandSeed = static_cast<unsigned>(j["seeding"]["srand"].number);
+        run.name = j.at("name").get<std::string>();
+        run.crt = j.at("seeding").at("crt").get<std::string>();
+        run.srandSeed = j.at("seeding").at("srand").get<unsigned>();
         for (int ch = 0; ch < 2; ++ch) {
-            run.randDraws[ch] = static_cast<uint32_t>(j["rand_draws"][ch].number);
-            run.noiseStart[ch] = static_cast<uint32_t>(j["noise_state"][ch].number);
+            run.randDraws[ch] = j.at("rand_draws").at(ch).get<uint32_t>();
+            run.noiseStart[ch] = j.at("noise_state").at(ch).get<uint32_t>();
         }
-        run.rate = floatFromBits(hexValue(j["rate"]));
-        for (const Json& b : j["blocks"].items) run.blocks.push_back(decodeBlock(b));
+        run.rate = floatFromBits(hexValue(j.at("rate")));
+        for (const Json& b : j.at("blocks")) run.blocks.push_back(decodeBlock(b));
         runs.push_back(run);
     }
     return runs;
@@ -109,23 +112,23 @@ std::vector<ChunkCase> loadChunkCases() {
     std::vector<ChunkCase> cases;
     for (const Json& j : readLines("chunks.jsonl")) {
         ChunkCase c;
-        c.name = j["name"].text;
-        if (j.has("set_parameters"))
-            for (const Json& p : j["set_parameters"].items)
-                c.setParameters.emplace_back(static_cast<int>(p[0].number),
-                                             floatFromBits(hexValue(p[1])));
-        if ((c.hasChunkBefore = j.has("get_chunk_before")))
-            c.chunkBefore = hexBytes(j["get_chunk_before"].text);
-        if ((c.hasSetChunk = j.has("set_chunk"))) {
-            c.setChunkBytes = hexBytes(j["set_chunk"]["bytes"].text);
-            c.setChunkSize = static_cast<int>(j["set_chunk"]["size"].number);
-            c.setChunkPreset = static_cast<int>(j["set_chunk"]["preset"].number);
-            c.setChunkReturn = static_cast<int>(j["set_chunk_return"].number);
+        c.name = j.at("name").get<std::string>();
+        if (j.contains("set_parameters"))
+            for (const Json& p : j.at("set_parameters"))
+                c.setParameters.emplace_back(p.at(0).get<int>(), floatFromBits(hexValue(p.at(1))));
+        if ((c.hasChunkBefore = j.contains("get_chunk_before")))
+            c.chunkBefore = hexBytes(j.at("get_chunk_before"));
+        if ((c.hasSetChunk = j.contains("set_chunk"))) {
+            const Json& set = j.at("set_chunk");
+            c.setChunkBytes = hexBytes(set.at("bytes"));
+            c.setChunkSize = set.at("size").get<int>();
+            c.setChunkPreset = set.at("preset").get<int>();
+            c.setChunkReturn = j.at("set_chunk_return").get<int>();
         }
-        c.lowpass = static_cast<uint32_t>(hexValue(j["lowpass"]));
-        c.hipass = static_cast<uint32_t>(hexValue(j["hipass"]));
-        c.getChunk = hexBytes(j["get_chunk"].text);
-        c.getChunkReturn = static_cast<int>(j["get_chunk_return"].number);
+        c.lowpass = static_cast<uint32_t>(hexValue(j.at("lowpass")));
+        c.hipass = static_cast<uint32_t>(hexValue(j.at("hipass")));
+        c.getChunk = hexBytes(j.at("get_chunk"));
+        c.getChunkReturn = j.at("get_chunk_return").get<int>();
         cases.push_back(c);
     }
     return cases;

@@ -51,12 +51,25 @@ const ErrorCase kErrors[] = {
     {"value out of range",
      {"render", "--set", "Hipass=1.5", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
      "value 1.5 for Hipass is outside 0..1"},
+    {"frequency with an unknown unit",
+     {"save-preset", "--set", "Hipass=80MHz", "{plugin}", "{dir}/out.fxp"},
+     "value for Hipass '80MHz' has an unknown unit (use Hz or kHz)"},
+    {"frequency not above 0",
+     {"save-preset", "--set", "Lowpass=0kHz", "{plugin}", "{dir}/out.fxp"},
+     "value for Lowpass '0kHz' is not a frequency above 0 Hz"},
+    {"frequency not a number",
+     {"render", "--set", "Lowpass=1.2.3kHz", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "value for Lowpass '1.2.3kHz' is not a number"},
+    {"frequency out of reach at the input's rate",
+     {"render", "--set", "Hipass=30kHz", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "Hipass=30kHz: no value puts a -3 dB edge at 30 kHz at 44100 Hz (reachable: "},
+    {"response: curve frequency out of reach",
+     {"response", "--curve", "Lowpass=5Hz", "--rate", "48000", "--csv", "{dir}/out.csv",
+      "{plugin}"},
+     "Lowpass=5Hz: no value puts a -3 dB edge at 5 Hz at 48000 Hz"},
     {"missing preset",
      {"render", "--preset", "{dir}/none.fxp", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
      "cannot open '{dir}/none.fxp'"},
-    {"bad precision",
-     {"render", "--precision", "16", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
-     "precision '16' is neither 32 nor 64"},
     {"no 64-bit path",
      {"render", "--precision", "64", "{fixtures}/main_only.so", "{dir}/in.wav", "{dir}/out.wav"},
      "has no 64-bit processing path"},
@@ -94,38 +107,69 @@ std::string filledIn(std::string s, const std::string& dir) {
     return s;
 }
 
-TEST(Errors, OneLineNonZeroStatusNothingWritten) {
-    for (const ErrorCase& e : kErrors) {
-        SCOPED_TRACE(e.name);
-        ScratchDir scratch;
-        const std::string& dir = scratch.base();
-        writeAudio(scratch / "in.wav", testSignal(2, 44100, 1000), SF_FORMAT_FLOAT);
-        writeAudio(scratch / "three.wav", testSignal(3, 44100, 1000), SF_FORMAT_FLOAT);
-        writeFile(scratch / "text.wav", "not audio, not a library\n");
-        const std::vector<std::string> before = scratch.files();
-        std::vector<std::string> args;
-        for (const std::string& a : e.args) args.push_back(filledIn(a, dir));
+// Runs each case in a scratch folder holding the inputs the cases name.
+void expectRefused(const ErrorCase& e, int status) {
+    SCOPED_TRACE(e.name);
+    ScratchDir scratch;
+    const std::string& dir = scratch.base();
+    writeAudio(scratch / "in.wav", testSignal(2, 44100, 1000), SF_FORMAT_FLOAT);
+    writeAudio(scratch / "three.wav", testSignal(3, 44100, 1000), SF_FORMAT_FLOAT);
+    writeFile(scratch / "text.wav", "not audio, not a library\n");
+    const std::vector<std::string> before = scratch.files();
+    std::vector<std::string> args;
+    for (const std::string& a : e.args) args.push_back(filledIn(a, dir));
 
-        const RunResult r = runHost(args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(filledIn(e.message, dir)), std::string::npos) << r.err;
+    const RunResult r = runHost(args);
+    EXPECT_EQ(r.status, status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(filledIn(e.message, dir)), std::string::npos) << r.err;
+    // The bare "vsthost" shows the command list in place of a message.
+    if (!e.args.empty()) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(scratch.files(), before);
     }
+    EXPECT_EQ(scratch.files(), before);
 }
 
-// Wrong use of the command line is told apart by status 2.
+TEST(Errors, OneLineNonZeroStatusNothingWritten) {
+    for (const ErrorCase& e : kErrors) expectRefused(e, 1);
+}
+
+// Wrong use of the command line is told apart by status 2: one line naming
+// the option or argument, and nothing written.
+const ErrorCase kUsageMistakes[] = {
+    {"no command", {}, "Usage: vsthost"},
+    {"unknown command", {"frobnicate"}, "unknown command 'frobnicate'"},
+    {"missing argument", {"render", "{plugin}", "{dir}/in.wav"}, "OUT is required"},
+    {"extra argument", {"info", "{plugin}", "more"}, "not expected: more"},
+    {"unknown option",
+     {"render", "--no-such-option", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "not expected: --no-such-option"},
+    {"option without its value", {"info", "{plugin}", "--set"}, "--set"},
+    {"bad precision",
+     {"render", "--precision", "16", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "--precision: 16 not in {32,64}"},
+    {"block not a number",
+     {"render", "--block=many", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "--block"},
+    {"unknown sample format",
+     {"render", "--sample-format", "pcm8", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "--sample-format: pcm8 not in"},
+    {"seed below 0",
+     {"render", "--seed", "-1", "{plugin}", "{dir}/in.wav", "{dir}/out.wav"},
+     "--seed"},
+    {"rate out of range",
+     {"save-preset", "--rate", "10", "--set", "Hipass=80Hz", "{plugin}", "{dir}/out.fxp"},
+     "--rate: Value 10 not in range"},
+    {"unknown stimulus",
+     {"response", "--stimulus", "chirp", "--csv", "{dir}/out.csv", "{plugin}"},
+     "--stimulus: chirp not in"},
+    {"setting without =",
+     {"save-preset", "--set", "Lowpass", "{plugin}", "{dir}/out.fxp"},
+     "parameter setting 'Lowpass' is not NAME=VALUE"},
+};
+
 TEST(Errors, UsageMistakesExitWithTwo) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 {"frobnicate"},
-                                                 {"render", "only-one-argument"},
-                                                 {"render", "--no-such-option", "a", "b", "c"},
-                                                 {"info", "--set"}}) {
-        const RunResult r = runHost(args);
-        EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err, "");
-    }
+    for (const ErrorCase& e : kUsageMistakes) expectRefused(e, 2);
 }
 
 }  // namespace

@@ -89,3 +89,36 @@ TEST_F(ThirdParty, ProgramOfParameterValuesRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings in hertz know nothing of Vaskel2: a gain that moves the edge of
+// this plug-in's low band is found by measuring it, and a gain that moves
+// no edge (Master scales the whole band) is refused.
+TEST_F(ThirdParty, SettingsInHertzFollowItsOwnEdges) {
+    // Its programs load differently from settings (see above), so the value
+    // reported is set again and measured.
+    const RunResult set =
+        runHost({"save-preset", "--rate", "48000", "--set", "Low=100Hz", library, dir / "low.fxp"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    std::smatch value;
+    ASSERT_TRUE(std::regex_search(set.err, value, std::regex("Low=100Hz: value ([0-9.]+)")))
+        << set.err;
+    const RunResult measured =
+        runHost({"response", "--set", "Low=" + value[1].str(), "--rate", "48000", library});
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    std::smatch edge;
+    ASSERT_TRUE(std::regex_search(measured.out, edge, std::regex("([0-9.]+) Hz \\(rising\\)")))
+        << measured.out;
+    EXPECT_NEAR(std::stod(edge[1]), 100, 0.1) << measured.out;
+
+    const RunResult none =
+        runHost({"save-preset", "--set", "Master=1kHz", library, dir / "master.fxp"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("Master=1kHz: no value puts a -3 dB edge at 1 kHz at 44100 Hz"),
+              std::string::npos)
+        << none.err;
+    EXPECT_FALSE(fileExists(dir / "master.fxp"));
+}
+
+}  // namespace

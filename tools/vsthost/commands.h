@@ -1,10 +1,19 @@
-// The host's commands. Each takes the arguments after its name, prints its
-// report on standard output, and throws Failure on an error.
+// The host's commands. Each adds its subcommand and options to the command
+// line and returns what runs it once the line is parsed; a run prints its
+// report on standard output and throws Failure on an error.
 #pragma once
 
-int runInfo(int argc, char** argv);
-int runRender(int argc, char** argv);
-int runSavePreset(int argc, char** argv);
-int runShowPreset(int argc, char** argv);
-int runResponse(int argc, char** argv);
-int runGenerate(int argc, char** argv);
+#include <functional>
+
+namespace CLI {
+class App;
+}
+
+using CommandRun = std::function<int()>;
+
+CommandRun addInfoCommand(CLI::App& app);
+CommandRun addRenderCommand(CLI::App& app);
+CommandRun addSavePresetCommand(CLI::App& app);
+CommandRun addShowPresetCommand(CLI::App& app);
+CommandRun addResponseCommand(CLI::App& app);
+CommandRun addGenerateCommand(CLI::App& app);

@@ -13,8 +13,3 @@ struct Failure : std::runtime_error {
 struct UsageError : Failure {
     explicit UsageError(const std::string& message) : Failure(message) {}
 };
-
-// --help: the usage text goes to standard output, with exit status 0.
-struct HelpRequest {
-    std::string usage;
-};

@@ -1,12 +1,13 @@
 // generate: a stereo test signal (a 55 Hz and a 6 kHz tone under soft noise)
 // to hear or measure what a setting does.
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "commands.h"
-#include "options.h"
 #include "output_file.h"
 #include "sound_file.h"
 
@@ -16,17 +17,18 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kToneHz[] = {55.0, 6000.0};
 constexpr double kToneLevel = 0.3, kNoiseLevel = 0.05;
 
-}  // namespace
+struct GenerateOptions {
+    std::string output;
+    double seconds = 2;
+    int rate = 44100;
+    std::string sampleFormat;
+};
 
-int runGenerate(int argc, char** argv) {
-    const Options options(argc, argv, {"seconds", "rate", "sample-format"}, {});
-    options.expectPositional(1,
-                             "vsthost generate [--seconds S] [--rate HZ] [--sample-format F] OUT");
-    const std::string& outPath = options.positional()[0];
-    const double seconds = parseNumber(options.last("seconds", "2"), "length in seconds");
-    const int rate =
-        static_cast<int>(parseInteger(options.last("rate", "44100"), "sample rate", 1000, 1000000));
-    const int format = outputFormat(outPath, options.last("sample-format"));
+int runGenerate(const GenerateOptions& o) {
+    const std::string& outPath = o.output;
+    const double seconds = o.seconds;
+    const int rate = o.rate;
+    const int format = outputFormat(outPath, o.sampleFormat);
     const long long frames = std::llround(std::fmax(seconds, 0.0) * rate);
 
     std::mt19937 noise(1);  // the same signal every time
@@ -45,4 +47,20 @@ int runGenerate(int argc, char** argv) {
     std::printf("Wrote %s: %lld stereo frames at %d Hz, tones at 55 Hz and 6000 Hz under noise\n",
                 outPath.c_str(), frames, rate);
     return 0;
+}
+
+}  // namespace
+
+CommandRun addGenerateCommand(CLI::App& app) {
+    auto o = std::make_shared<GenerateOptions>();
+    CLI::App* c = app.add_subcommand("generate", "OUT: a stereo test signal");
+    c->add_option("--seconds", o->seconds, "length")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->capture_default_str();
+    c->add_option("--rate", o->rate, "sample rate in hertz")
+        ->check(CLI::Range(1000, 1000000))
+        ->capture_default_str();
+    addSampleFormatOption(*c, o->sampleFormat);
+    c->add_option("OUT", o->output, "audio file to write: .wav, .aiff or .flac")->required();
+    return [o] { return runGenerate(*o); };
 }

@@ -1,11 +1,13 @@
 // info: what a host learns about a plug-in when it scans it.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "commands.h"
+#include "edge_notes.h"
 #include "fx_preset.h"
 #include "host_callback.h"
-#include "options.h"
 #include "plugin.h"
 #include "plugin_setup.h"
 
@@ -133,16 +135,18 @@ void printIdentity(const Plugin& p) {
                 static_cast<long>(p.dispatch(effGetProgram)), p.text(effGetProgramName).c_str());
 }
 
-}  // namespace
+struct InfoOptions {
+    std::string library;
+    StateOptions state;
+    double rate = 44100;
+};
 
-int runInfo(int argc, char** argv) {
-    const Options options(argc, argv, setupOptions(), {});
-    options.expectPositional(1, "vsthost info [--set NAME=VALUE]... [--preset FILE] LIB");
-    Plugin plugin(options.positional()[0], seedOption(options));
-    applyStateOptions(plugin, options);
+int runInfo(const InfoOptions& o) {
+    Plugin plugin(o.library, o.state.seed);
+    applyStateOptions(plugin, o.state, o.rate);
     printIdentity(plugin);
     std::printf("Parameters:      %d\n", plugin.record()->numParams);
-    printParameters(plugin, stdout);
+    printParameters(plugin, stdout, edgeNotes(plugin));
     std::printf("canDo answers:\n");
     for (const char* question : kCanDoQuestions) {
         std::string q = question;
@@ -157,4 +161,15 @@ int runInfo(int argc, char** argv) {
                     count);
     }
     return 0;
+}
+
+}  // namespace
+
+CommandRun addInfoCommand(CLI::App& app) {
+    auto o = std::make_shared<InfoOptions>();
+    CLI::App* c = app.add_subcommand("info", "LIB: what the plug-in says about itself");
+    addStateOptions(*c, o->state);
+    addRateOption(*c, o->rate, "sample rate that settings in hertz are found at");
+    c->add_option("LIB", o->library, "the plug-in library")->required();
+    return [o] { return runInfo(*o); };
 }

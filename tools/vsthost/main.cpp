@@ -1,55 +1,64 @@
 // vsthost: a command-line host for Linux VST 2.4 plug-ins.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "commands.h"
 #include "failure.h"
 
 namespace {
 
-struct Command {
-    const char* name;
-    int (*run)(int, char**);
-    const char* summary;
-};
+using AddCommand = CommandRun (*)(CLI::App&);
 
-const Command kCommands[] = {
-    {"info", runInfo, "LIB: what the plug-in says about itself"},
-    {"render", runRender, "LIB IN OUT: an audio file through the plug-in"},
-    {"response", runResponse, "LIB: magnitude response, -3 dB points, CSV and SVG"},
-    {"save-preset", runSavePreset, "LIB OUT.fxp|OUT.fxb: the plug-in's state as a preset file"},
-    {"show-preset", runShowPreset, "FILE [LIB]: what a preset file holds"},
-    {"generate", runGenerate, "OUT: a stereo test signal"},
-};
-
-int usage(FILE* out) {
-    std::fprintf(out, "usage: vsthost COMMAND [OPTIONS] ARGUMENTS\n");
-    for (const Command& c : kCommands) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
-    std::fprintf(out, "Run 'vsthost COMMAND --help' for a command's options.\n");
-    return out == stdout ? 0 : 2;
-}
+const AddCommand kCommands[] = {addInfoCommand,       addRenderCommand,     addResponseCommand,
+                                addSavePresetCommand, addShowPresetCommand, addGenerateCommand};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage(stderr);
-    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help")) return usage(stdout);
-    for (const Command& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) != 0) continue;
+    CLI::App app{"vsthost: a command-line host for Linux VST 2.4 plug-ins", "vsthost"};
+    app.require_subcommand(1);
+    std::vector<std::pair<CLI::App*, CommandRun>> commands;
+    for (AddCommand add : kCommands) {
+        CommandRun run = add(app);
+        commands.emplace_back(app.get_subcommands([](CLI::App*) { return true; }).back(),
+                              std::move(run));
+    }
+    // Set after the commands are added, so that they do not inherit it.
+    app.footer("Run 'vsthost COMMAND --help' for a command's options.");
+    if (argc < 2) {
+        std::fputs(app.help().c_str(), stderr);
+        return 2;
+    }
+    if (!std::strcmp(argv[1], "help")) argv[1] = const_cast<char*>("--help");
+    const auto named = [&](CLI::App* c) { return c->get_name() == argv[1]; };
+    if (argv[1][0] != '-' && app.get_subcommands(named).empty()) {
+        std::fprintf(stderr, "vsthost: unknown command '%s' (try 'vsthost --help')\n", argv[1]);
+        return 2;
+    }
+    const char* name = argv[1];
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "vsthost %s: %s\n", name, e.what());
+        return 2;
+    }
+    for (auto& [command, run] : commands) {
+        if (!command->parsed()) continue;
         try {
-            return c.run(argc - 2, argv + 2);
-        } catch (const HelpRequest& h) {
-            std::printf("%s\n", h.usage.c_str());
-            return 0;
+            return run();
         } catch (const UsageError& e) {
-            std::fprintf(stderr, "vsthost %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "vsthost %s: %s\n", name, e.what());
             return 2;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "vsthost %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "vsthost %s: %s\n", name, e.what());
             return 1;
         }
     }
-    std::fprintf(stderr, "vsthost: unknown command '%s' (try 'vsthost --help')\n", argv[1]);
     return 2;
 }

@@ -3,7 +3,8 @@
 #include <strings.h>
 
 #include "failure.h"
-#include "options.h"
+#include "frequency_text.h"
+#include "number_text.h"
 #include "plugin.h"
 
 namespace {
@@ -47,10 +48,15 @@ std::vector<ParameterSetting> resolveSettings(const Plugin& plugin,
             throw UsageError("parameter setting '" + text + "' is not NAME=VALUE");
         const std::string name = text.substr(0, eq);
         const int index = findParameter(plugin, name);
-        const double value = parseNumber(text.substr(eq + 1), "value for " + name);
+        const std::string valueText = text.substr(eq + 1);
+        if (const auto hz = parseFrequency(valueText, "value for " + name)) {
+            settings.push_back({index, 0.0f, *hz, false, text});
+            continue;
+        }
+        const double value = parseNumber(valueText, "value for " + name);
         if (value < 0.0 || value > 1.0)
             throw Failure("value " + text.substr(eq + 1) + " for " + name + " is outside 0..1");
-        settings.push_back({index, static_cast<float>(value)});
+        settings.push_back({index, static_cast<float>(value), 0, false, text});
     }
     return settings;
 }
@@ -70,5 +76,6 @@ std::vector<std::string> splitSettingList(const std::string& list) {
 
 void applySettings(const Plugin& plugin, const std::vector<ParameterSetting>& settings) {
     AEffect* fx = plugin.record();
-    for (const ParameterSetting& s : settings) fx->setParameter(fx, s.index, s.value);
+    for (const ParameterSetting& s : settings)
+        if (!s.pending()) fx->setParameter(fx, s.index, s.value);
 }

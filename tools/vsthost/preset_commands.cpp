@@ -2,11 +2,13 @@
 // and what such a file holds.
 #include <strings.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 
 #include "commands.h"
+#include "edge_notes.h"
 #include "failure.h"
-#include "options.h"
 #include "output_file.h"
 #include "plugin.h"
 #include "plugin_setup.h"
@@ -26,20 +28,20 @@ void printChunk(const std::string& chunk) {
     std::printf("%s\n", shown < chunk.size() ? " ..." : "");
 }
 
-}  // namespace
+struct SavePresetOptions {
+    std::string library, output;
+    StateOptions state;
+    double rate = 44100;
+    std::string name;
+    const CLI::Option* nameOption = nullptr;
+};
 
-int runSavePreset(int argc, char** argv) {
-    std::set<std::string> valued = {"name"};
-    valued.insert(setupOptions().begin(), setupOptions().end());
-    const Options options(argc, argv, valued, {});
-    options.expectPositional(2,
-                             "vsthost save-preset [--set NAME=VALUE]... [--preset FILE] "
-                             "[--name PROGRAM] LIB OUT.fxp|OUT.fxb");
-    const std::string& outPath = options.positional()[1];
-    Plugin plugin(options.positional()[0], seedOption(options));
-    applyStateOptions(plugin, options);
-    if (options.has("name")) {
-        std::string name = options.last("name");
+int runSavePreset(const SavePresetOptions& o) {
+    const std::string& outPath = o.output;
+    Plugin plugin(o.library, o.state.seed);
+    applyStateOptions(plugin, o.state, o.rate);
+    if (o.nameOption->count()) {
+        std::string name = o.name;
         name.resize(kVstMaxProgNameLen, '\0');
         plugin.dispatch(effSetProgramName, 0, 0, &name[0]);
     }
@@ -47,18 +49,17 @@ int runSavePreset(int argc, char** argv) {
     writeWholeFile(outPath, encodePreset(preset));
     std::printf("Saved the %s of %s to %s\n", describeKind(preset.fxMagic).c_str(),
                 plugin.displayName().c_str(), outPath.c_str());
-    printParameters(plugin, stdout);
+    printParameters(plugin, stdout, edgeNotes(plugin));
     return 0;
 }
 
-int runShowPreset(int argc, char** argv) {
-    const Options options(argc, argv, {"seed"}, {});
-    const char usage[] = "vsthost show-preset [--seed N] FILE [LIB]";
-    if (options.positional().size() == 2)
-        options.expectPositional(2, usage);
-    else
-        options.expectPositional(1, usage);
-    const std::string& path = options.positional()[0];
+struct ShowPresetOptions {
+    std::string file, library;
+    StateOptions state;
+};
+
+int runShowPreset(const ShowPresetOptions& o) {
+    const std::string& path = o.file;
     const PresetFile p = readPresetFile(path);
     std::printf("File:            %s\n", path.c_str());
     std::printf("Kind:            %s, format version %d\n", describeKind(p.fxMagic).c_str(),
@@ -72,11 +73,34 @@ int runShowPreset(int argc, char** argv) {
     } else {
         printChunk(p.chunk);
     }
-    if (options.positional().size() == 2) {
-        Plugin plugin(options.positional()[1], seedOption(options));
+    if (!o.library.empty()) {
+        Plugin plugin(o.library, o.state.seed);
         applyPreset(plugin, p, path);
         std::printf("Loaded into %s:\n", plugin.displayName().c_str());
-        printParameters(plugin, stdout);
+        printParameters(plugin, stdout, edgeNotes(plugin));
     }
     return 0;
+}
+
+}  // namespace
+
+CommandRun addSavePresetCommand(CLI::App& app) {
+    auto o = std::make_shared<SavePresetOptions>();
+    CLI::App* c = app.add_subcommand("save-preset",
+                                     "LIB OUT.fxp|OUT.fxb: the plug-in's state as a preset file");
+    addStateOptions(*c, o->state);
+    addRateOption(*c, o->rate, "sample rate that settings in hertz are found at");
+    o->nameOption = c->add_option("--name", o->name, "the program's name")->type_name("PROGRAM");
+    c->add_option("LIB", o->library, "the plug-in library")->required();
+    c->add_option("OUT", o->output, "preset file to write: .fxp, or .fxb for a bank")->required();
+    return [o] { return runSavePreset(*o); };
+}
+
+CommandRun addShowPresetCommand(CLI::App& app) {
+    auto o = std::make_shared<ShowPresetOptions>();
+    CLI::App* c = app.add_subcommand("show-preset", "FILE [LIB]: what a preset file holds");
+    addStateOptions(*c, o->state, true);
+    c->add_option("FILE", o->file, "the .fxp or .fxb file")->required();
+    c->add_option("LIB", o->library, "a plug-in to load it into and show the parameters of");
+    return [o] { return runShowPreset(*o); };
 }

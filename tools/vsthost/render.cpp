@@ -1,12 +1,13 @@
 // render: an audio file through the plug-in, block by block, into a new file.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "commands.h"
 #include "failure.h"
-#include "options.h"
 #include "output_file.h"
 #include "plugin.h"
 #include "plugin_setup.h"
@@ -14,10 +15,6 @@
 #include "sound_file.h"
 
 namespace {
-
-const char kUsage[] =
-    "vsthost render [--set NAME=VALUE]... [--preset FILE] [--block N] [--precision 32|64]\n"
-    "               [--sample-format float|double|pcm16|pcm24] [--seed N] LIB IN OUT";
 
 struct Levels {
     double peak = 0, sumSquares = 0;
@@ -71,31 +68,29 @@ long long renderAll(Job& job) {
     return done;
 }
 
-}  // namespace
+struct RenderOptions {
+    std::string library, input, output;
+    StateOptions state;
+    int block = 512;
+    std::string precision = "32", sampleFormat;
+};
 
-int runRender(int argc, char** argv) {
-    std::set<std::string> valued = {"block", "precision", "sample-format"};
-    valued.insert(setupOptions().begin(), setupOptions().end());
-    const Options options(argc, argv, valued, {});
-    options.expectPositional(3, kUsage);
-    const std::string& libPath = options.positional()[0];
-    const std::string& inPath = options.positional()[1];
-    const std::string& outPath = options.positional()[2];
+int runRender(const RenderOptions& o) {
+    const std::string& libPath = o.library;
+    const std::string& inPath = o.input;
+    const std::string& outPath = o.output;
 
     SoundFileReader in(inPath);
     if (in.channels() > 2)
         throw Failure("'" + inPath + "' has " + std::to_string(in.channels()) +
                       " channels: only mono and stereo files can be rendered");
-    const int format = outputFormat(outPath, options.last("sample-format"));
-    const int block =
-        static_cast<int>(parseInteger(options.last("block", "512"), "block size", 1, 1 << 20));
-    const std::string precisionText = options.last("precision", "32");
-    if (precisionText != "32" && precisionText != "64")
-        throw Failure("precision '" + precisionText + "' is neither 32 nor 64");
+    const int format = outputFormat(outPath, o.sampleFormat);
+    const int block = o.block;
+    const std::string& precisionText = o.precision;
     const Precision precision = precisionText == "64" ? Precision::Double : Precision::Single;
 
-    Plugin plugin(libPath, seedOption(options));
-    applyStateOptions(plugin, options);
+    Plugin plugin(libPath, o.state.seed);
+    applyStateOptions(plugin, o.state, in.sampleRate());
     if (plugin.record()->numOutputs < 1) throw Failure("'" + libPath + "' has no audio outputs");
     plugin.start(in.sampleRate(), block, precision);
 
@@ -121,4 +116,23 @@ int runRender(int argc, char** argv) {
                 job.inLevels.peakDb(), job.outLevels.peakDb(), job.inLevels.rmsDb(),
                 job.outLevels.rmsDb());
     return 0;
+}
+
+}  // namespace
+
+CommandRun addRenderCommand(CLI::App& app) {
+    auto o = std::make_shared<RenderOptions>();
+    CLI::App* c = app.add_subcommand("render", "LIB IN OUT: an audio file through the plug-in");
+    addStateOptions(*c, o->state);
+    c->add_option("--block", o->block, "frames per processing call")
+        ->check(CLI::Range(1, 1 << 20))
+        ->capture_default_str();
+    c->add_option("--precision", o->precision, "processing path: 32 or 64-bit samples")
+        ->check(CLI::IsMember({"32", "64"}))
+        ->capture_default_str();
+    addSampleFormatOption(*c, o->sampleFormat);
+    c->add_option("LIB", o->library, "the plug-in library")->required();
+    c->add_option("IN", o->input, "audio file to read (WAV, AIFF, FLAC...)")->required();
+    c->add_option("OUT", o->output, "audio file to write: .wav, .aiff or .flac")->required();
+    return [o] { return runRender(*o); };
 }

@@ -1,11 +1,11 @@
 // response: magnitude response per setting and sample rate, its -3 dB points,
 // and CSV and SVG files of the curves.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 
 #include "commands.h"
 #include "failure.h"
-#include "options.h"
 #include "output_file.h"
 #include "parameter_settings.h"
 #include "plugin.h"
@@ -14,12 +14,6 @@
 #include "svg_plot.h"
 
 namespace {
-
-const char kUsage[] =
-    "vsthost response [--curve NAME=VALUE[,NAME=VALUE...]]... [--rate HZ]... [--set "
-    "NAME=VALUE]...\n"
-    "                 [--preset FILE] [--stimulus impulse|sweep] [--length N] [--csv FILE]\n"
-    "                 [--svg FILE] [--title TEXT] [--floor DB] [--markdown] [--seed N] LIB";
 
 struct Measured {
     std::string curve;
@@ -75,53 +69,51 @@ void printMarkdown(const std::vector<Measured>& all, const std::vector<double>& 
     }
 }
 
-Stimulus stimulusOption(const Options& options) {
-    const std::string s = options.last("stimulus", "impulse");
-    if (s == "impulse") return Stimulus::Impulse;
-    if (s == "sweep") return Stimulus::Sweep;
-    throw Failure("stimulus '" + s + "' is neither impulse nor sweep");
-}
-
-}  // namespace
-
-int runResponse(int argc, char** argv) {
-    std::set<std::string> valued = {"curve", "rate", "stimulus", "length",
-                                    "csv",   "svg",  "title",    "floor"};
-    valued.insert(setupOptions().begin(), setupOptions().end());
-    const Options options(argc, argv, valued, {"markdown"});
-    options.expectPositional(1, kUsage);
-    const std::string& lib = options.positional()[0];
-    const Stimulus stimulus = stimulusOption(options);
-    const int length = static_cast<int>(
-        parseInteger(options.last("length", "262144"), "measurement length", 1024, 1 << 24));
-    const double floorDb = parseNumber(options.last("floor", "-60"), "plot floor");
+struct ResponseOptions {
+    std::string library;
+    StateOptions state;
+    std::vector<std::string> curves;
     std::vector<double> rates;
-    for (const std::string& r : options.all("rate")) {
-        rates.push_back(parseNumber(r, "sample rate"));
-        if (rates.back() < 1000 || rates.back() > 1e6)
-            throw Failure("sample rate " + r + " is outside 1000..1000000");
-    }
+    std::string stimulus = "impulse";
+    int length = 262144;
+    std::string csv, svg, title;
+    double floorDb = -60;
+    bool markdown = false;
+};
+
+int runResponse(const ResponseOptions& o) {
+    const std::string& lib = o.library;
+    const Stimulus stimulus = o.stimulus == "sweep" ? Stimulus::Sweep : Stimulus::Impulse;
+    const int length = o.length;
+    std::vector<double> rates = o.rates;
     if (rates.empty()) rates.push_back(44100);
-    std::vector<std::string> curves = options.all("curve");
+    std::vector<std::string> curves = o.curves;
     if (curves.empty()) curves.push_back("");
 
     // Every setting is checked before anything is measured or written.
-    const unsigned seed = seedOption(options);
-    std::vector<std::vector<ParameterSetting>> curveSettings;
+    const unsigned seed = o.state.seed;
+    // Each curve adds its settings to those of --preset and --set; settings in
+    // hertz are found at each rate.
+    std::vector<RequestedState> curveStates;
     {
         Plugin probe(lib, seed);
-        applyStateOptions(probe, options);
-        for (const std::string& c : curves)
-            curveSettings.push_back(resolveSettings(probe, splitSettingList(c)));
+        const RequestedState state = requestedState(probe, o.state);
+        for (const std::string& c : curves) {
+            curveStates.push_back(state);
+            for (ParameterSetting& s : resolveSettings(probe, splitSettingList(c)))
+                curveStates.back().settings.push_back(s);
+        }
     }
-    std::string name;
+    std::string name, path;
     std::vector<Measured> all;
     for (size_t c = 0; c < curves.size(); ++c)
         for (double rate : rates) {
             Plugin plugin(lib, seed);
-            applyStateOptions(plugin, options);
-            applySettings(plugin, curveSettings[c]);
+            RequestedState state = curveStates[c];
+            findFrequencySettings(state, plugin, seed, rate);
+            applyState(plugin, state);
             name = plugin.displayName();
+            path = plugin.hasFlag(effFlagsCanDoubleReplacing) ? "64-bit" : "32-bit";
             Measured m{curves[c].empty() ? "as set" : curves[c],
                        rate,
                        measureResponse(plugin, rate, stimulus, length),
@@ -130,24 +122,53 @@ int runResponse(int argc, char** argv) {
             all.push_back(std::move(m));
         }
 
-    std::printf("Magnitude response of %s, 64-bit path, %s of %d samples\n", name.c_str(),
+    std::printf("Magnitude response of %s, %s path, %s of %d samples\n", name.c_str(), path.c_str(),
                 stimulus == Stimulus::Impulse ? "impulse" : "sweep", length);
     for (const Measured& m : all)
         std::printf("%s at %.0f Hz: peak %+.2f dB; -3 dB points: %s\n", m.curve.c_str(), m.rate,
                     peakDb(m.response), crossingText(m.crossings, m.response, true).c_str());
-    if (options.has("markdown")) printMarkdown(all, rates);
+    if (o.markdown) printMarkdown(all, rates);
 
-    if (options.has("csv")) writeWholeFile(options.last("csv"), csvText(all));
-    if (options.has("svg")) {
+    if (!o.csv.empty()) writeWholeFile(o.csv, csvText(all));
+    if (!o.svg.empty()) {
         std::vector<PlotCurve> plotted;
         for (const Measured& m : all) {
             char label[160];
             std::snprintf(label, sizeof label, "%s, %.0f Hz", m.curve.c_str(), m.rate);
             plotted.push_back({rates.size() > 1 ? label : m.curve, &m.response});
         }
-        writeWholeFile(
-            options.last("svg"),
-            responseSvg(options.last("title", name + " magnitude response"), plotted, floorDb));
+        const std::string title = o.title.empty() ? name + " magnitude response" : o.title;
+        writeWholeFile(o.svg, responseSvg(title, plotted, o.floorDb));
     }
     return 0;
+}
+
+}  // namespace
+
+CommandRun addResponseCommand(CLI::App& app) {
+    auto o = std::make_shared<ResponseOptions>();
+    CLI::App* c =
+        app.add_subcommand("response", "LIB: magnitude response, -3 dB points, CSV and SVG");
+    addStateOptions(*c, o->state);
+    c->add_option("--curve", o->curves,
+                  "one overlaid setting, added to --set (values or frequencies); repeatable")
+        ->type_name("NAME=VALUE[,NAME=VALUE...]")
+        ->allow_extra_args(false);
+    c->add_option("--rate", o->rates, "a sample rate measured at (default 44100); repeatable")
+        ->type_name("HZ")
+        ->check(CLI::Range(1000.0, 1000000.0))
+        ->allow_extra_args(false);
+    c->add_option("--stimulus", o->stimulus, "impulse or sine sweep")
+        ->check(CLI::IsMember({"impulse", "sweep"}))
+        ->capture_default_str();
+    c->add_option("--length", o->length, "samples measured")
+        ->check(CLI::Range(1024, 1 << 24))
+        ->capture_default_str();
+    c->add_option("--csv", o->csv, "write the curves as CSV")->type_name("FILE");
+    c->add_option("--svg", o->svg, "plot the curves as SVG")->type_name("FILE");
+    c->add_option("--title", o->title, "the plot's title (default: NAME magnitude response)");
+    c->add_option("--floor", o->floorDb, "lowest level plotted, dB")->capture_default_str();
+    c->add_flag("--markdown", o->markdown, "print the band edges as a table");
+    c->add_option("LIB", o->library, "the plug-in library")->required();
+    return [o] { return runResponse(*o); };
 }

@@ -39,22 +39,23 @@ std::vector<double> stimulusSignal(Stimulus s, double rate, int length) {
     return x;
 }
 
+template <typename Sample>
 std::vector<double> runThrough(Plugin& plugin, const std::vector<double>& x) {
     const int length = static_cast<int>(x.size());
-    std::vector<double> left(x), right(x), outL(length), outR(length);
-    std::vector<std::vector<double>> extraIn(std::max(0, plugin.record()->numInputs - 2),
-                                             std::vector<double>(kBlock));
-    std::vector<std::vector<double>> extraOut(std::max(0, plugin.record()->numOutputs - 2),
-                                              std::vector<double>(kBlock));
+    std::vector<Sample> left(x.begin(), x.end()), right(left), outL(length), outR(length);
+    std::vector<std::vector<Sample>> extraIn(std::max(0, plugin.record()->numInputs - 2),
+                                             std::vector<Sample>(kBlock));
+    std::vector<std::vector<Sample>> extraOut(std::max(0, plugin.record()->numOutputs - 2),
+                                              std::vector<Sample>(kBlock));
     for (int start = 0; start < length; start += kBlock) {
         const int n = std::min(kBlock, length - start);
-        std::vector<double*> ins = {left.data() + start, right.data() + start};
-        std::vector<double*> outs = {outL.data() + start, outR.data() + start};
+        std::vector<Sample*> ins = {left.data() + start, right.data() + start};
+        std::vector<Sample*> outs = {outL.data() + start, outR.data() + start};
         for (auto& b : extraIn) ins.push_back(b.data());
         for (auto& b : extraOut) outs.push_back(b.data());
         plugin.process(ins.data(), outs.data(), n);
     }
-    return outL;
+    return std::vector<double>(outL.begin(), outL.end());
 }
 
 struct FftwFree {
@@ -81,8 +82,10 @@ Response measureResponse(Plugin& plugin, double rate, Stimulus stimulus, int len
     if (plugin.record()->numOutputs < 1 || plugin.record()->numInputs < 1)
         throw Failure("'" + plugin.path() + "' needs an input and an output to be measured");
     const std::vector<double> x = stimulusSignal(stimulus, rate, length);
-    plugin.start(rate, kBlock, Precision::Double);
-    const std::vector<double> y = runThrough(plugin, x);
+    const bool wide = plugin.hasFlag(effFlagsCanDoubleReplacing);
+    plugin.start(rate, kBlock, wide ? Precision::Double : Precision::Single);
+    const std::vector<double> y =
+        wide ? runThrough<double>(plugin, x) : runThrough<float>(plugin, x);
     plugin.stop();
     const auto X = spectrum(x), Y = spectrum(y);
     const double low = stimulus == Stimulus::Sweep ? kSweepStartHz * 2 : 0.0;
@@ -101,14 +104,44 @@ double peakDb(const Response& r) {
     return r.db.empty() ? 0.0 : *std::max_element(r.db.begin(), r.db.end());
 }
 
+namespace {
+
+// Where the cubic through the four points around bins k and k + 1 (three
+// at the ends) crosses zero between them, in log-frequency: its error
+// falls with the fourth power of the bin spacing, a straight line's only
+// with the square.
+double crossingBetween(const Response& r, size_t k, double level) {
+    const size_t first = k == 0 ? 0 : k - 1;
+    const size_t last = std::min(k + 2, r.db.size() - 1);
+    auto at = [&](double x) {
+        double sum = 0;
+        for (size_t i = first; i <= last; ++i) {
+            double term = r.db[i] - level;
+            for (size_t j = first; j <= last; ++j)
+                if (j != i)
+                    term *= (x - std::log(r.frequency[j])) /
+                            (std::log(r.frequency[i]) - std::log(r.frequency[j]));
+            sum += term;
+        }
+        return sum;
+    };
+    double lo = std::log(r.frequency[k]), hi = std::log(r.frequency[k + 1]);
+    const bool loBelow = r.db[k] < level;
+    for (int step = 0; step < 50; ++step) {
+        const double mid = 0.5 * (lo + hi);
+        ((at(mid) < 0) == loBelow ? lo : hi) = mid;
+    }
+    return std::exp(0.5 * (lo + hi));
+}
+
+}  // namespace
+
 std::vector<Crossing> levelCrossings(const Response& r, double level) {
     std::vector<Crossing> found;
     for (size_t k = 0; k + 1 < r.db.size(); ++k) {
         const double a = r.db[k] - level, b = r.db[k + 1] - level;
         if ((a < 0) == (b < 0)) continue;
-        const double t = a / (a - b);
-        const double la = std::log(r.frequency[k]), lb = std::log(r.frequency[k + 1]);
-        found.push_back({std::exp(la + t * (lb - la)), a >= 0});
+        found.push_back({crossingBetween(r, k, level), a >= 0});
     }
     return found;
 }

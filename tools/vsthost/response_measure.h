@@ -1,6 +1,6 @@
-// The magnitude response of a plug-in on its 64-bit path: an impulse or a
-// sine sweep through the left channel, both signals through FFTW, and the
-// ratio of their spectra.
+// The magnitude response of a plug-in on its 64-bit path (the 32-bit one
+// when it has no other): an impulse or a sine sweep through the left
+// channel, both signals through FFTW, and the ratio of their spectra.
 #pragma once
 
 #include <string>
@@ -25,7 +25,8 @@ struct Crossing {
 };
 
 // Where the response crosses levelDb (relative to unity gain, the level of a
-// band passed unchanged), interpolated in log-frequency between neighbours.
+// band passed unchanged), interpolated in log-frequency by the cubic through
+// the neighbouring bins.
 std::vector<Crossing> levelCrossings(const Response& r, double levelDb);
 // The edges of the passed band only: the lowest crossing if it rises, the
 // highest if it falls; the crossings of ripple inside the band are dropped.

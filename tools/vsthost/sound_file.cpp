@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <CLI/CLI.hpp>
+
 #include "failure.h"
 
 SoundFileReader::SoundFileReader(const std::string& p) : path(p) {
@@ -84,4 +86,12 @@ int outputFormat(const std::string& path, const std::string& sampleFormat) {
         return major | (sampleFormat == "float" ? SF_FORMAT_FLOAT : SF_FORMAT_DOUBLE);
     }
     throw Failure("sample format '" + sampleFormat + "' is none of float, double, pcm16, pcm24");
+}
+
+void addSampleFormatOption(CLI::App& command, std::string& sampleFormat) {
+    command
+        .add_option("--sample-format", sampleFormat,
+                    "samples written (default: float, for FLAC pcm24)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"float", "double", "pcm16", "pcm24"}));
 }

@@ -46,3 +46,9 @@ private:
 // with sampleFormat "float" (the default; FLAC has no float, so 24-bit),
 // "double", "pcm16" or "pcm24". Throws Failure for anything else.
 int outputFormat(const std::string& path, const std::string& sampleFormat);
+
+namespace CLI {
+class App;
+}
+// --sample-format for outputFormat: empty means the type's default.
+void addSampleFormatOption(CLI::App& command, std::string& sampleFormat);
