@@ -15,40 +15,42 @@ constexpr double kDitherCentre = 2147483647.0;
 constexpr double kDitherScale = 5.5e-36;
 constexpr int kDitherExponentTerm = 62;
 
-// For each of two samples v, the biased double exponent field of 2^(e + 62),
-// e the base-2 exponent of (float)v with (float)v = m * 2^e, 0.5 <= |m| < 1,
-// and e = 0 for zero, infinities and NaN (whose exponent frexp leaves
-// unspecified), in the low 32 bits of each 64-bit lane.
+// For each of two samples v, 2^(e + 62), e the base-2 exponent of (float)v
+// with (float)v = m * 2^e, 0.5 <= |m| < 1, and e = 0 for zero, infinities and
+// NaN (whose exponent frexp leaves unspecified).
 //
 // Every float, subnormals included, widens to a normal double, whose biased
-// exponent field f gives e = f - 1022; so 2^(e + 62) has the field f + 63.
-// Zero has f = 0 and infinities and NaN f = 0x7FF: those take 2^62, field 1085.
-static inline __m128i ditherScaleFieldPair(__m128d v) {
+// exponent field f gives e = f - 1022; so 2^(e + 62) has the field f + 63,
+// worked on in place in the high 32 bits of each double. Zero has f = 0 and
+// infinities and NaN f = 0x7FF: those take 2^62, field 1085.
+static inline __m128d ditherScalePair(__m128d v) {
     const __m128d rounded = _mm_cvtps_pd(_mm_cvtpd_ps(v));
-    const __m128i field = _mm_and_si128(_mm_srli_epi64(_mm_castpd_si128(rounded), 52),
-                                        _mm_set_epi32(0, 0x7FF, 0, 0x7FF));
-    // Only the low 32 bits of each lane count: the high halves compare equal
-    // (both zero) and select zero from the xor below.
+    const __m128i fieldMask = _mm_set_epi32(0x7FF00000, 0, 0x7FF00000, 0);
+    const __m128i field = _mm_and_si128(_mm_castpd_si128(rounded), fieldMask);
+    // The low halves are zero throughout: they compare equal and select zero.
     const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(field, _mm_setzero_si128()),
-                                         _mm_cmpeq_epi32(field, _mm_set1_epi32(0x7FF)));
-    const __m128i normal = _mm_add_epi32(field, _mm_set_epi32(0, 63, 0, 63));
-    const __m128i zeroTerm =
-        _mm_set_epi32(0, 1023 + kDitherExponentTerm, 0, 1023 + kDitherExponentTerm);
-    return _mm_xor_si128(normal, _mm_and_si128(special, _mm_xor_si128(normal, zeroTerm)));
+                                         _mm_cmpeq_epi32(field, fieldMask));
+    const __m128i normal = _mm_add_epi32(field, _mm_set_epi32(63 << 20, 0, 63 << 20, 0));
+    constexpr int kZeroField = (1023 + kDitherExponentTerm) << 20;
+    const __m128i zeroTerm = _mm_set_epi32(kZeroField, 0, kZeroField, 0);
+    return _mm_castsi128_pd(
+        _mm_xor_si128(normal, _mm_and_si128(special, _mm_xor_si128(normal, zeroTerm))));
 }
 
 // Two samples plus noise of about +-0.91 of the float spacing at each, from
-// the states after this sample's step in the low half of `advanced`:
-// v + 2^(e+62) * ((s - 2147483647) * 5.5e-36). The unsigned state and the
-// centre are integers below 2^53, so the subtraction is exact, and so is the
-// scaling by a power of two within the normal range (e + 62 lies in -86..190);
-// the two products and the sum round as written.
+// the states after this sample's step as 2^52 + s:
+// v + 2^(e+62) * ((s - 2147483647) * 5.5e-36). (2^52 + s) - (2^52 + 2147483647)
+// is exact, and so is the scaling by a power of two within the normal range
+// (e + 62 lies in -86..190); the two products and the sum round as written.
+static inline __m128d ditherPair(__m128d v, __m128d offsetAdvanced) {
+    const __m128d centred = _mm_sub_pd(offsetAdvanced, _mm_set1_pd(kStateOffset + kDitherCentre));
+    const __m128d noise = _mm_mul_pd(centred, _mm_set1_pd(kDitherScale));
+    return _mm_add_pd(v, _mm_mul_pd(ditherScalePair(v), noise));
+}
+
+// The same with the states in the low half of `advanced`.
 static inline __m128d ditherPair(__m128d v, __m128i advanced) {
-    const __m128d scale = _mm_castsi128_pd(_mm_slli_epi64(ditherScaleFieldPair(v), 52));
-    const __m128d noise =
-        _mm_mul_pd(_mm_sub_pd(unsignedPairToDouble(advanced), _mm_set1_pd(kDitherCentre)),
-                   _mm_set1_pd(kDitherScale));
-    return _mm_add_pd(v, _mm_mul_pd(scale, noise));
+    return ditherPair(v, offsetStatePair(advanced));
 }
 
 // v = [left, right] with the left and right states after this sample's step.
@@ -57,9 +59,10 @@ static inline __m128d ditherPair(__m128d v, uint32_t advancedLeft, uint32_t adva
                                             _mm_cvtsi32_si128(static_cast<int>(advancedRight))));
 }
 
-// The exponent e that the dither of v scales by (see ditherScaleFieldPair).
+// The exponent e that the dither of v scales by (see ditherScalePair).
 static inline int floatExponent(double v) {
-    return _mm_cvtsi128_si32(ditherScaleFieldPair(_mm_set_sd(v))) - (1023 + kDitherExponentTerm);
+    const __m128i scale = _mm_castpd_si128(ditherScalePair(_mm_set_sd(v)));
+    return _mm_cvtsi128_si32(_mm_srli_epi64(scale, 52)) - (1023 + kDitherExponentTerm);
 }
 
 // v plus noise of about +-0.91 of the float spacing at v, from the channel's

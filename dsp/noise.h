@@ -26,23 +26,34 @@ static inline void advanceNoise(uint32_t& state) {
 constexpr double kTinyInputThreshold = 1.18e-23;
 constexpr double kSubstitutionScale = 1.18e-17;
 
-// The two unsigned 32-bit values in the low half of `states`, exactly as
-// doubles: each becomes the low mantissa bits of 2^52 + s, and 2^52 comes off
-// exactly. SSE2 throughout, so 32-bit x86 never takes it through the x87.
-static inline __m128d unsignedPairToDouble(__m128i states) {
-    const __m128i twoTo52High = _mm_set1_epi32(0x43300000);
-    const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
-    return _mm_sub_pd(_mm_castsi128_pd(_mm_unpacklo_epi32(states, twoTo52High)), twoTo52);
+// Noise states as doubles 2^52 + s: the state's 32 bits become the low
+// mantissa bits under the exponent of 2^52, so the conversion is exact, costs
+// one interleave and never goes through the x87 on 32-bit x86; subtracting
+// 2^52 (or 2^52 plus an integer) from it is exact too.
+constexpr double kStateOffset = 4503599627370496.0;  // 2^52
+
+// The two states in the low (or high) half of `states`.
+static inline __m128d offsetStatePair(__m128i states) {
+    return _mm_castsi128_pd(_mm_unpacklo_epi32(states, _mm_set1_epi32(0x43300000)));
+}
+static inline __m128d offsetStateHighPair(__m128i states) {
+    return _mm_castsi128_pd(_mm_unpackhi_epi32(states, _mm_set1_epi32(0x43300000)));
 }
 
-// Two samples, each with the noise state of its own channel (or frame) in the
-// low half of `states`, taken before this sample's step. |x| clears the sign
-// bit; a NaN fails the comparison and is kept.
-static inline __m128d substituteTinyPair(__m128d samples, __m128i states) {
+// Two samples, each with the noise state of its own channel (or frame) taken
+// before this sample's step, as 2^52 + s. |x| clears the sign bit; a NaN
+// fails the comparison and is kept.
+static inline __m128d substituteTinyPair(__m128d samples, __m128d offsetStates) {
     const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), samples);
     const __m128d tiny = _mm_cmplt_pd(magnitude, _mm_set1_pd(kTinyInputThreshold));
-    const __m128d noise = _mm_mul_pd(unsignedPairToDouble(states), _mm_set1_pd(kSubstitutionScale));
+    const __m128d state = _mm_sub_pd(offsetStates, _mm_set1_pd(kStateOffset));
+    const __m128d noise = _mm_mul_pd(state, _mm_set1_pd(kSubstitutionScale));
     return _mm_or_pd(_mm_and_pd(tiny, noise), _mm_andnot_pd(tiny, samples));
+}
+
+// The same with the states in the low half of `states`.
+static inline __m128d substituteTinyPair(__m128d samples, __m128i states) {
+    return substituteTinyPair(samples, offsetStatePair(states));
 }
 
 // samples = [left, right] with the left and right states.

@@ -1,0 +1,128 @@
+// The noise states of a stretch of frames, made faster than one step at a
+// time: the xorshift step is six dependent integer operations, so a serial
+// generator takes about six cycles a frame whatever else the loop does.
+//
+// Groups of four SSE2 lanes each run their own stretch of a chunk, from
+// starting points reached with a jump-ahead: the step is linear over GF(2),
+// so k steps from s are M^k s = T[0][byte 0 of s] ^ T[1][byte 1] ^
+// T[2][byte 2] ^ T[3][byte 3], with the tables made at compile time. Two
+// groups keep enough independent steps in flight to hide their latency.
+// Static helpers, for the same reason as in noise.h.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "dsp/noise.h"
+
+namespace dsp {
+
+constexpr int kNoiseLanes = 4;     // per group, one 128-bit register
+constexpr int kNoiseStretch = 32;  // steps per lane; a multiple of 4 (transpose)
+constexpr int kNoiseGroupFrames = kNoiseLanes * kNoiseStretch;
+constexpr int kNoiseChunk = kNoiseGroupFrames;  // of one group, as fillNoiseChunk makes
+
+struct NoiseJump {
+    uint32_t byByte[4][256];
+};
+
+constexpr uint32_t noiseAfter(uint32_t s, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+    }
+    return s;
+}
+
+// By linearity, the image of each byte value at each position is enough.
+constexpr NoiseJump makeNoiseJump(int steps) {
+    NoiseJump jump{};
+    for (int b = 0; b < 4; ++b)
+        for (uint32_t v = 0; v < 256; ++v) jump.byByte[b][v] = noiseAfter(v << (8 * b), steps);
+    return jump;
+}
+
+// Jumps of 1, 2, 4 and 8 stretches.
+inline constexpr NoiseJump kNoiseJumps[4] = {
+    makeNoiseJump(kNoiseStretch), makeNoiseJump(2 * kNoiseStretch),
+    makeNoiseJump(4 * kNoiseStretch), makeNoiseJump(8 * kNoiseStretch)};
+
+// The state 2^power stretches after s.
+static inline uint32_t jumpNoise(int power, uint32_t s) {
+    const NoiseJump& jump = kNoiseJumps[power];
+    return jump.byByte[0][s & 0xFF] ^ jump.byByte[1][(s >> 8) & 0xFF] ^
+           jump.byByte[2][(s >> 16) & 0xFF] ^ jump.byByte[3][s >> 24];
+}
+
+static inline __m128i advanceNoiseLanes(__m128i s) {
+    s = _mm_xor_si128(s, _mm_slli_epi32(s, 13));
+    s = _mm_xor_si128(s, _mm_srli_epi32(s, 17));
+    return _mm_xor_si128(s, _mm_slli_epi32(s, 5));
+}
+
+// The lanes' starting states for a chunk of kGroups groups from `start`:
+// lane j of group g starts 4g + j stretches on. Sets `next` to the chunk's
+// end, reached from `start` by one jump so that successive chunks do not wait
+// on each other's lanes.
+template <int kGroups>
+static inline void noiseLaneStarts(uint32_t start, uint32_t& next, __m128i (&groups)[kGroups]) {
+    static_assert(kGroups == 1 || kGroups == 2, "jumps of up to 8 stretches");
+    uint32_t s[8];
+    s[0] = start;
+    s[2] = jumpNoise(1, start);
+    s[1] = jumpNoise(0, start), s[3] = jumpNoise(0, s[2]);
+    if constexpr (kGroups == 2) {
+        s[4] = jumpNoise(2, start);
+        s[6] = jumpNoise(1, s[4]);
+        s[5] = jumpNoise(0, s[4]), s[7] = jumpNoise(0, s[6]);
+    }
+    next = jumpNoise(kGroups == 2 ? 3 : 2, start);
+    for (int g = 0; g < kGroups; ++g)
+        groups[g] = _mm_set_epi32(static_cast<int>(s[4 * g + 3]), static_cast<int>(s[4 * g + 2]),
+                                  static_cast<int>(s[4 * g + 1]), static_cast<int>(s[4 * g]));
+}
+
+// Four successive steps a, b, c, d of the four lanes, as four successive
+// steps of each lane: lane[j] = [a_j, b_j, c_j, d_j].
+static inline void transposeNoise(__m128i a, __m128i b, __m128i c, __m128i d, __m128i (&lane)[4]) {
+    const __m128i ab01 = _mm_unpacklo_epi32(a, b), ab23 = _mm_unpackhi_epi32(a, b);
+    const __m128i cd01 = _mm_unpacklo_epi32(c, d), cd23 = _mm_unpackhi_epi32(c, d);
+    lane[0] = _mm_unpacklo_epi64(ab01, cd01);
+    lane[1] = _mm_unpackhi_epi64(ab01, cd01);
+    lane[2] = _mm_unpacklo_epi64(ab23, cd23);
+    lane[3] = _mm_unpackhi_epi64(ab23, cd23);
+}
+
+// The same as pairs of states 2^52 + s (noise.h), straight from the first
+// stage of the transpose: pairs[j] = {[a_j, b_j], [c_j, d_j]}.
+static inline void offsetNoisePairs(__m128i a, __m128i b, __m128i c, __m128i d,
+                                    __m128d (&pairs)[4][2]) {
+    const __m128i ab01 = _mm_unpacklo_epi32(a, b), ab23 = _mm_unpackhi_epi32(a, b);
+    const __m128i cd01 = _mm_unpacklo_epi32(c, d), cd23 = _mm_unpackhi_epi32(c, d);
+    pairs[0][0] = offsetStatePair(ab01), pairs[0][1] = offsetStatePair(cd01);
+    pairs[1][0] = offsetStateHighPair(ab01), pairs[1][1] = offsetStateHighPair(cd01);
+    pairs[2][0] = offsetStatePair(ab23), pairs[2][1] = offsetStatePair(cd23);
+    pairs[3][0] = offsetStateHighPair(ab23), pairs[3][1] = offsetStateHighPair(cd23);
+}
+
+// states[n] = the state n steps after `start`, for n = 0 .. kNoiseChunk;
+// `states` is 16-byte aligned.
+static inline void fillNoiseChunk(uint32_t start, uint32_t* states) {
+    __m128i lanes[1];
+    noiseLaneStarts(start, states[kNoiseChunk], lanes);
+    for (int i = 0; i < kNoiseStretch; i += 4) {
+        const __m128i a = lanes[0];
+        const __m128i b = advanceNoiseLanes(a);
+        const __m128i c = advanceNoiseLanes(b);
+        const __m128i d = advanceNoiseLanes(c);
+        lanes[0] = advanceNoiseLanes(d);
+        __m128i lane[4];
+        transposeNoise(a, b, c, d, lane);
+        for (int j = 0; j < kNoiseLanes; ++j)
+            _mm_store_si128(reinterpret_cast<__m128i*>(states + j * kNoiseStretch + i), lane[j]);
+    }
+}
+
+}  // namespace dsp

@@ -1,0 +1,180 @@
+// The block with neither cascade running: the near-silence substitution, the
+// dither on the 32-bit path, and the stores.
+//
+// The noise states come from lanes that each run their own stretch of a chunk
+// (noise_chunk.h); each channel goes four frames at a time through the pair
+// forms of the substitution and the dither, which have no branch on the
+// samples. Both
+// inputs of a group of frames are read before any of its outputs is written:
+// outputs may be the input buffers, even crossed.
+//
+// Included by each kernel's translation unit, once per instruction set: the
+// unnamed namespace keeps every copy local to its unit.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
+#include "dsp/dither.h"
+#include "dsp/noise.h"
+#include "dsp/noise_chunk.h"
+
+namespace dsp {
+namespace {
+
+// Stretches shorter than this step serially: a chunk of lanes costs more.
+constexpr int kSerialBelow = 16;
+
+// Four frames of one channel as two pairs of doubles, and back.
+inline void loadFour(const double* in, __m128d (&v)[2]) {
+    v[0] = _mm_loadu_pd(in), v[1] = _mm_loadu_pd(in + 2);
+}
+inline void loadFour(const float* in, __m128d (&v)[2]) {
+    const __m128 f = _mm_loadu_ps(in);
+    v[0] = _mm_cvtps_pd(f), v[1] = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+}
+inline void storeFour(double* out, const __m128d (&v)[2]) {
+    _mm_storeu_pd(out, v[0]), _mm_storeu_pd(out + 2, v[1]);
+}
+inline void storeFour(float* out, const __m128d (&v)[2]) {
+    _mm_storeu_ps(out, _mm_movelh_ps(_mm_cvtpd_ps(v[0]), _mm_cvtpd_ps(v[1])));
+}
+
+// Four frames' noise states of one channel as two pairs 2^52 + s.
+using FourStates = __m128d[2];
+
+// Frames n .. n + 3 of both channels, with each channel's states before and
+// after each frame's step (the latter used on the 32-bit path only).
+template <class Sample>
+inline void passFour(const Sample* const* in, Sample* const* out, int n, const FourStates* before,
+                     const FourStates* after) {
+    __m128d v[2][2];
+    loadFour(in[0] + n, v[0]);
+    loadFour(in[1] + n, v[1]);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int p = 0; p < 2; ++p) {
+            v[ch][p] = substituteTinyPair(v[ch][p], before[ch][p]);
+            if constexpr (sizeof(Sample) == sizeof(float))
+                v[ch][p] = ditherPair(v[ch][p], after[ch][p]);
+        }
+    storeFour(out[0] + n, v[0]);
+    storeFour(out[1] + n, v[1]);
+}
+
+// Frame n of both channels as [left, right], with each channel's state
+// before and after its step.
+template <class Sample>
+inline void passFrame(const Sample* const* in, Sample* const* out, int n, const uint32_t before[2],
+                      const uint32_t after[2]) {
+    __m128d v =
+        substituteTinyPair(_mm_set_pd(static_cast<double>(in[1][n]), static_cast<double>(in[0][n])),
+                           before[0], before[1]);
+    if constexpr (sizeof(Sample) == sizeof(float)) v = ditherPair(v, after[0], after[1]);
+    out[0][n] = static_cast<Sample>(_mm_cvtsd_f64(v));
+    out[1][n] = static_cast<Sample>(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+}
+
+// The lanes of both channels for a chunk, and the states where it ends.
+struct ChunkLanes {
+    __m128i lanes[2][1];
+    uint32_t end[2];
+};
+
+inline ChunkLanes chunkLanes(const uint32_t start[2]) {
+    ChunkLanes c;
+    noiseLaneStarts(start[0], c.end[0], c.lanes[0]);
+    noiseLaneStarts(start[1], c.end[1], c.lanes[1]);
+    return c;
+}
+
+// A whole chunk, its states made in registers as its frames go by, so that
+// the lanes' steps overlap with the frames' arithmetic.
+template <class Sample>
+void passWholeChunk(ChunkLanes chunk, const Sample* const* in, Sample* const* out) {
+    __m128i lanes[2] = {chunk.lanes[0][0], chunk.lanes[1][0]};
+    for (int i = 0; i < kNoiseStretch; i += 4) {
+        FourStates before[2][kNoiseLanes], after[2][kNoiseLanes];
+        for (int ch = 0; ch < 2; ++ch) {
+            const __m128i a = lanes[ch];
+            const __m128i b = advanceNoiseLanes(a);
+            const __m128i c = advanceNoiseLanes(b);
+            const __m128i d = advanceNoiseLanes(c);
+            lanes[ch] = advanceNoiseLanes(d);
+            offsetNoisePairs(a, b, c, d, before[ch]);
+            if constexpr (sizeof(Sample) == sizeof(float))
+                offsetNoisePairs(b, c, d, lanes[ch], after[ch]);
+        }
+        for (int j = 0; j < kNoiseLanes; ++j) {
+            const FourStates early[2] = {{before[0][j][0], before[0][j][1]},
+                                         {before[1][j][0], before[1][j][1]}};
+            const FourStates late[2] = {{after[0][j][0], after[0][j][1]},
+                                        {after[1][j][0], after[1][j][1]}};
+            passFour(in, out, j * kNoiseStretch + i, early, late);
+        }
+    }
+}
+
+// The first `frames` (below a chunk) of a chunk, from states made ahead.
+template <class Sample>
+void passPartChunk(uint32_t noise[2], const Sample* const* in, Sample* const* out, int frames) {
+    alignas(16) uint32_t states[2][kNoiseChunk + 4];
+    fillNoiseChunk(noise[0], states[0]);
+    fillNoiseChunk(noise[1], states[1]);
+    auto pair = [&](int ch, int n) {
+        return offsetStatePair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(states[ch] + n)));
+    };
+    int n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        const FourStates before[2] = {{pair(0, n), pair(0, n + 2)}, {pair(1, n), pair(1, n + 2)}};
+        const FourStates after[2] = {{pair(0, n + 1), pair(0, n + 3)},
+                                     {pair(1, n + 1), pair(1, n + 3)}};
+        passFour(in, out, n, before, after);
+    }
+    for (; n < frames; ++n) {
+        const uint32_t before[2] = {states[0][n], states[1][n]};
+        const uint32_t after[2] = {states[0][n + 1], states[1][n + 1]};
+        passFrame(in, out, n, before, after);
+    }
+    noise[0] = states[0][frames];
+    noise[1] = states[1][frames];
+}
+
+template <class Sample>
+void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* const* outputs,
+                    int frames) {
+    int done = 0;
+    auto from = [&](auto* const* buffers) {
+        using Pointer = std::remove_const_t<std::remove_reference_t<decltype(*buffers)>>;
+        return std::array<Pointer, 2>{buffers[0] + done, buffers[1] + done};
+    };
+    if (frames >= kNoiseChunk) {
+        // Each chunk's lanes are reached before the chunk ahead of it runs,
+        // so that the jumps' latency hides behind that chunk's work.
+        ChunkLanes chunk = chunkLanes(noise);
+        for (;;) {
+            const bool more = frames - done >= 2 * kNoiseChunk;
+            const ChunkLanes following = more ? chunkLanes(chunk.end) : chunk;
+            passWholeChunk(chunk, from(inputs).data(), from(outputs).data());
+            done += kNoiseChunk;
+            noise[0] = chunk.end[0], noise[1] = chunk.end[1];
+            if (!more) break;
+            chunk = following;
+        }
+    }
+    if (frames - done >= kSerialBelow) {
+        passPartChunk(noise, from(inputs).data(), from(outputs).data(), frames - done);
+        return;
+    }
+    for (int n = done; n < frames; ++n) {
+        const uint32_t before[2] = {noise[0], noise[1]};
+        advanceNoise(noise[0]);
+        advanceNoise(noise[1]);
+        passFrame(inputs, outputs, n, before, noise);
+    }
+}
+
+}  // namespace
+}  // namespace dsp
