@@ -2,12 +2,11 @@
 // time: the xorshift step is six dependent integer operations, so a serial
 // generator takes about six cycles a frame whatever else the loop does.
 //
-// Groups of four SSE2 lanes each run their own stretch of a chunk, from
-// starting points reached with a jump-ahead: the step is linear over GF(2),
-// so k steps from s are M^k s = T[0][byte 0 of s] ^ T[1][byte 1] ^
-// T[2][byte 2] ^ T[3][byte 3], with the tables made at compile time. Two
-// groups keep enough independent steps in flight to hide their latency.
-// Static helpers, for the same reason as in noise.h.
+// Four SSE2 lanes each run their own quarter of a chunk, from starting points
+// reached with a jump-ahead: the step is linear over GF(2), so k steps from s
+// are M^k s = T[0][byte 0 of s] ^ T[1][byte 1] ^ T[2][byte 2] ^ T[3][byte 3],
+// with the tables made at compile time. Static helpers, for the same reason
+// as in noise.h.
 #pragma once
 
 #include <emmintrin.h>
@@ -18,10 +17,9 @@
 
 namespace dsp {
 
-constexpr int kNoiseLanes = 4;     // per group, one 128-bit register
+constexpr int kNoiseLanes = 4;
 constexpr int kNoiseStretch = 32;  // steps per lane; a multiple of 4 (transpose)
-constexpr int kNoiseGroupFrames = kNoiseLanes * kNoiseStretch;
-constexpr int kNoiseChunk = kNoiseGroupFrames;  // of one group, as fillNoiseChunk makes
+constexpr int kNoiseChunk = kNoiseLanes * kNoiseStretch;
 
 struct NoiseJump {
     uint32_t byByte[4][256];
@@ -44,14 +42,13 @@ constexpr NoiseJump makeNoiseJump(int steps) {
     return jump;
 }
 
-// Jumps of 1, 2, 4 and 8 stretches.
-inline constexpr NoiseJump kNoiseJumps[4] = {
-    makeNoiseJump(kNoiseStretch), makeNoiseJump(2 * kNoiseStretch),
-    makeNoiseJump(4 * kNoiseStretch), makeNoiseJump(8 * kNoiseStretch)};
+// Jumps of one and two stretches.
+inline constexpr NoiseJump kNoiseJumps[2] = {makeNoiseJump(kNoiseStretch),
+                                             makeNoiseJump(2 * kNoiseStretch)};
 
-// The state 2^power stretches after s.
-static inline uint32_t jumpNoise(int power, uint32_t s) {
-    const NoiseJump& jump = kNoiseJumps[power];
+// The state `stretches` (1 or 2) stretches after s.
+static inline uint32_t jumpNoise(int stretches, uint32_t s) {
+    const NoiseJump& jump = kNoiseJumps[stretches - 1];
     return jump.byByte[0][s & 0xFF] ^ jump.byByte[1][(s >> 8) & 0xFF] ^
            jump.byByte[2][(s >> 16) & 0xFF] ^ jump.byByte[3][s >> 24];
 }
@@ -62,26 +59,15 @@ static inline __m128i advanceNoiseLanes(__m128i s) {
     return _mm_xor_si128(s, _mm_slli_epi32(s, 5));
 }
 
-// The lanes' starting states for a chunk of kGroups groups from `start`:
-// lane j of group g starts 4g + j stretches on. Sets `next` to the chunk's
-// end, reached from `start` by one jump so that successive chunks do not wait
-// on each other's lanes.
-template <int kGroups>
-static inline void noiseLaneStarts(uint32_t start, uint32_t& next, __m128i (&groups)[kGroups]) {
-    static_assert(kGroups == 1 || kGroups == 2, "jumps of up to 8 stretches");
-    uint32_t s[8];
-    s[0] = start;
-    s[2] = jumpNoise(1, start);
-    s[1] = jumpNoise(0, start), s[3] = jumpNoise(0, s[2]);
-    if constexpr (kGroups == 2) {
-        s[4] = jumpNoise(2, start);
-        s[6] = jumpNoise(1, s[4]);
-        s[5] = jumpNoise(0, s[4]), s[7] = jumpNoise(0, s[6]);
-    }
-    next = jumpNoise(kGroups == 2 ? 3 : 2, start);
-    for (int g = 0; g < kGroups; ++g)
-        groups[g] = _mm_set_epi32(static_cast<int>(s[4 * g + 3]), static_cast<int>(s[4 * g + 2]),
-                                  static_cast<int>(s[4 * g + 1]), static_cast<int>(s[4 * g]));
+// The four lanes' starting states for the chunk from `start`: 0, 1, 2 and 3
+// stretches on. Sets `end` to the chunk's end, 4 stretches on.
+static inline __m128i noiseLaneStarts(uint32_t start, uint32_t& end) {
+    const uint32_t second = jumpNoise(1, start);
+    const uint32_t third = jumpNoise(2, start);
+    const uint32_t fourth = jumpNoise(1, third);
+    end = jumpNoise(2, third);
+    return _mm_set_epi32(static_cast<int>(fourth), static_cast<int>(third),
+                         static_cast<int>(second), static_cast<int>(start));
 }
 
 // Four successive steps a, b, c, d of the four lanes, as four successive
@@ -110,14 +96,13 @@ static inline void offsetNoisePairs(__m128i a, __m128i b, __m128i c, __m128i d,
 // states[n] = the state n steps after `start`, for n = 0 .. kNoiseChunk;
 // `states` is 16-byte aligned.
 static inline void fillNoiseChunk(uint32_t start, uint32_t* states) {
-    __m128i lanes[1];
-    noiseLaneStarts(start, states[kNoiseChunk], lanes);
+    __m128i lanes = noiseLaneStarts(start, states[kNoiseChunk]);
     for (int i = 0; i < kNoiseStretch; i += 4) {
-        const __m128i a = lanes[0];
+        const __m128i a = lanes;
         const __m128i b = advanceNoiseLanes(a);
         const __m128i c = advanceNoiseLanes(b);
         const __m128i d = advanceNoiseLanes(c);
-        lanes[0] = advanceNoiseLanes(d);
+        lanes = advanceNoiseLanes(d);
         __m128i lane[4];
         transposeNoise(a, b, c, d, lane);
         for (int j = 0; j < kNoiseLanes; ++j)

@@ -79,14 +79,14 @@ inline void passFrame(const Sample* const* in, Sample* const* out, int n, const 
 
 // The lanes of both channels for a chunk, and the states where it ends.
 struct ChunkLanes {
-    __m128i lanes[2][1];
+    __m128i lanes[2];
     uint32_t end[2];
 };
 
 inline ChunkLanes chunkLanes(const uint32_t start[2]) {
     ChunkLanes c;
-    noiseLaneStarts(start[0], c.end[0], c.lanes[0]);
-    noiseLaneStarts(start[1], c.end[1], c.lanes[1]);
+    c.lanes[0] = noiseLaneStarts(start[0], c.end[0]);
+    c.lanes[1] = noiseLaneStarts(start[1], c.end[1]);
     return c;
 }
 
@@ -94,7 +94,7 @@ inline ChunkLanes chunkLanes(const uint32_t start[2]) {
 // the lanes' steps overlap with the frames' arithmetic.
 template <class Sample>
 void passWholeChunk(ChunkLanes chunk, const Sample* const* in, Sample* const* out) {
-    __m128i lanes[2] = {chunk.lanes[0][0], chunk.lanes[1][0]};
+    __m128i lanes[2] = {chunk.lanes[0], chunk.lanes[1]};
     for (int i = 0; i < kNoiseStretch; i += 4) {
         FourStates before[2][kNoiseLanes], after[2][kNoiseLanes];
         for (int ch = 0; ch < 2; ++ch) {

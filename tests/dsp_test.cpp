@@ -14,6 +14,7 @@
 #include "dsp/cascades.h"
 #include "dsp/dither.h"
 #include "dsp/noise.h"
+#include "dsp/noise_chunk.h"
 #include "dsp/process_block.h"
 #include "dsp/smooth_stage.h"
 #include "random_session.h"
@@ -287,6 +288,22 @@ TEST(Dither, PairAndScalarFollowTheFormulaAtEveryEdge) {
     });
 }
 
+TEST(Noise, ChunksOfLanesFollowTheSerialSteps) {
+    for (uint32_t start : {1u, 2u, 0x80000000u, 0xFFFFFFFFu, 0x9E3779B9u, 4294967255u}) {
+        uint32_t serial = start, chunkStart = start;
+        for (int chunk = 0; chunk < 100; ++chunk) {
+            alignas(16) uint32_t states[kNoiseChunk + 4];
+            fillNoiseChunk(chunkStart, states);
+            for (int n = 0; n <= kNoiseChunk; ++n) {
+                ASSERT_EQ(states[n], serial)
+                    << "from " << start << ", chunk " << chunk << ", step " << n;
+                if (n < kNoiseChunk) advanceNoise(serial);
+            }
+            chunkStart = states[kNoiseChunk];
+        }
+    }
+}
+
 TEST(ProcessBlock, SilenceBecomesNoiseFromTheSeed) {
     SignalState state;
     state.noiseStateL = state.noiseStateR = 4294967255u;
@@ -402,6 +419,11 @@ struct BareSignalPath : ProcessingSubject {
     }
 };
 
+void seedBoth(BareSignalPath& subject, ReferenceEffect& reference, uint32_t seed) {
+    subject.state.noiseStateL = reference.noise[0] = 0x9E3779B9u * seed;
+    subject.state.noiseStateR = reference.noise[1] = 0x85EBCA6Bu * seed;
+}
+
 }  // namespace
 
 TEST(ProcessBlock, EveryKernelReproducesTheReferenceVectors) {
@@ -423,12 +445,26 @@ TEST(ProcessBlock, EveryKernelMatchesTheReferenceOverRandomSessions) {
         for (uint32_t seed = 1; seed <= 12; ++seed) {
             BareSignalPath subject(kernel);
             ReferenceEffect reference;
-            subject.state.noiseStateL = reference.noise[0] = 0x9E3779B9u * seed;
-            subject.state.noiseStateR = reference.noise[1] = 0x85EBCA6Bu * seed;
+            seedBoth(subject, reference, seed);
             SessionShape shape;
             shape.blocks = 300;
             EXPECT_EQ(compareRandomSession(subject, reference, seed, shape), "")
                 << kernelName(kernel);
+        }
+    }
+}
+
+TEST(ProcessBlock, PassThroughMatchesTheReferenceAtEveryChunkBoundaryOnEveryKernel) {
+    for (Kernel kernel : kKernels) {
+        if (!kernelAvailable(kernel)) continue;
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            BareSignalPath subject(kernel);
+            ReferenceEffect reference;
+            seedBoth(subject, reference, seed);
+            EXPECT_EQ(compareBlockLengths(subject, reference, seed, passThroughBoundaries()), "")
+                << kernelName(kernel);
+            EXPECT_EQ(subject.state.noiseStateL, reference.noise[0]) << kernelName(kernel);
+            EXPECT_EQ(subject.state.noiseStateR, reference.noise[1]) << kernelName(kernel);
         }
     }
 }
