@@ -18,8 +18,12 @@
 namespace dsp {
 
 constexpr int kNoiseLanes = 4;
-constexpr int kNoiseStretch = 32;  // steps per lane; a multiple of 4 (transpose)
-constexpr int kNoiseChunk = kNoiseLanes * kNoiseStretch;
+// Steps per lane, a multiple of 4 (the transpose): the long stretch for the
+// body of a block, where fewer chunks start fewer jumps, the short one for the
+// chunk that fillNoiseChunk makes and for short blocks.
+constexpr int kLongNoiseStretch = 32;
+constexpr int kShortNoiseStretch = 16;
+constexpr int kNoiseChunk = kNoiseLanes * kShortNoiseStretch;
 
 struct NoiseJump {
     uint32_t byByte[4][256];
@@ -42,13 +46,19 @@ constexpr NoiseJump makeNoiseJump(int steps) {
     return jump;
 }
 
-// Jumps of one and two stretches.
-inline constexpr NoiseJump kNoiseJumps[2] = {makeNoiseJump(kNoiseStretch),
-                                             makeNoiseJump(2 * kNoiseStretch)};
+// Jumps of the short stretch times 1, 2 and 4.
+inline constexpr NoiseJump kNoiseJumps[3] = {makeNoiseJump(kShortNoiseStretch),
+                                             makeNoiseJump(2 * kShortNoiseStretch),
+                                             makeNoiseJump(4 * kShortNoiseStretch)};
 
-// The state `stretches` (1 or 2) stretches after s.
-static inline uint32_t jumpNoise(int stretches, uint32_t s) {
-    const NoiseJump& jump = kNoiseJumps[stretches - 1];
+// The state `steps` (16, 32 or 64) steps after s.
+template <int kSteps>
+static inline uint32_t jumpNoise(uint32_t s) {
+    constexpr int kTable = kSteps == kShortNoiseStretch       ? 0
+                           : kSteps == 2 * kShortNoiseStretch ? 1
+                                                              : 2;
+    static_assert(kSteps == kShortNoiseStretch << kTable, "a jump of a tabled length");
+    const NoiseJump& jump = kNoiseJumps[kTable];
     return jump.byByte[0][s & 0xFF] ^ jump.byByte[1][(s >> 8) & 0xFF] ^
            jump.byByte[2][(s >> 16) & 0xFF] ^ jump.byByte[3][s >> 24];
 }
@@ -61,11 +71,12 @@ static inline __m128i advanceNoiseLanes(__m128i s) {
 
 // The four lanes' starting states for the chunk from `start`: 0, 1, 2 and 3
 // stretches on. Sets `end` to the chunk's end, 4 stretches on.
+template <int kStretch>
 static inline __m128i noiseLaneStarts(uint32_t start, uint32_t& end) {
-    const uint32_t second = jumpNoise(1, start);
-    const uint32_t third = jumpNoise(2, start);
-    const uint32_t fourth = jumpNoise(1, third);
-    end = jumpNoise(2, third);
+    const uint32_t second = jumpNoise<kStretch>(start);
+    const uint32_t third = jumpNoise<2 * kStretch>(start);
+    const uint32_t fourth = jumpNoise<kStretch>(third);
+    end = jumpNoise<2 * kStretch>(third);
     return _mm_set_epi32(static_cast<int>(fourth), static_cast<int>(third),
                          static_cast<int>(second), static_cast<int>(start));
 }
@@ -96,8 +107,9 @@ static inline void offsetNoisePairs(__m128i a, __m128i b, __m128i c, __m128i d,
 // states[n] = the state n steps after `start`, for n = 0 .. kNoiseChunk;
 // `states` is 16-byte aligned.
 static inline void fillNoiseChunk(uint32_t start, uint32_t* states) {
-    __m128i lanes = noiseLaneStarts(start, states[kNoiseChunk]);
-    for (int i = 0; i < kNoiseStretch; i += 4) {
+    constexpr int kStretch = kShortNoiseStretch;
+    __m128i lanes = noiseLaneStarts<kStretch>(start, states[kNoiseChunk]);
+    for (int i = 0; i < kStretch; i += 4) {
         const __m128i a = lanes;
         const __m128i b = advanceNoiseLanes(a);
         const __m128i c = advanceNoiseLanes(b);
@@ -106,7 +118,7 @@ static inline void fillNoiseChunk(uint32_t start, uint32_t* states) {
         __m128i lane[4];
         transposeNoise(a, b, c, d, lane);
         for (int j = 0; j < kNoiseLanes; ++j)
-            _mm_store_si128(reinterpret_cast<__m128i*>(states + j * kNoiseStretch + i), lane[j]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(states + j * kStretch + i), lane[j]);
     }
 }
 

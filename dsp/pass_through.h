@@ -83,19 +83,20 @@ struct ChunkLanes {
     uint32_t end[2];
 };
 
+template <int kStretch>
 inline ChunkLanes chunkLanes(const uint32_t start[2]) {
     ChunkLanes c;
-    c.lanes[0] = noiseLaneStarts(start[0], c.end[0]);
-    c.lanes[1] = noiseLaneStarts(start[1], c.end[1]);
+    c.lanes[0] = noiseLaneStarts<kStretch>(start[0], c.end[0]);
+    c.lanes[1] = noiseLaneStarts<kStretch>(start[1], c.end[1]);
     return c;
 }
 
 // A whole chunk, its states made in registers as its frames go by, so that
 // the lanes' steps overlap with the frames' arithmetic.
-template <class Sample>
+template <int kStretch, class Sample>
 void passWholeChunk(ChunkLanes chunk, const Sample* const* in, Sample* const* out) {
     __m128i lanes[2] = {chunk.lanes[0], chunk.lanes[1]};
-    for (int i = 0; i < kNoiseStretch; i += 4) {
+    for (int i = 0; i < kStretch; i += 4) {
         FourStates before[2][kNoiseLanes], after[2][kNoiseLanes];
         for (int ch = 0; ch < 2; ++ch) {
             const __m128i a = lanes[ch];
@@ -112,7 +113,7 @@ void passWholeChunk(ChunkLanes chunk, const Sample* const* in, Sample* const* ou
                                          {before[1][j][0], before[1][j][1]}};
             const FourStates late[2] = {{after[0][j][0], after[0][j][1]},
                                         {after[1][j][0], after[1][j][1]}};
-            passFour(in, out, j * kNoiseStretch + i, early, late);
+            passFour(in, out, j * kStretch + i, early, late);
         }
     }
 }
@@ -150,19 +151,26 @@ void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* cons
         using Pointer = std::remove_const_t<std::remove_reference_t<decltype(*buffers)>>;
         return std::array<Pointer, 2>{buffers[0] + done, buffers[1] + done};
     };
-    if (frames >= kNoiseChunk) {
+    constexpr int kLongChunk = kNoiseLanes * kLongNoiseStretch;
+    if (frames >= kLongChunk) {
         // Each chunk's lanes are reached before the chunk ahead of it runs,
         // so that the jumps' latency hides behind that chunk's work.
-        ChunkLanes chunk = chunkLanes(noise);
+        ChunkLanes chunk = chunkLanes<kLongNoiseStretch>(noise);
         for (;;) {
-            const bool more = frames - done >= 2 * kNoiseChunk;
-            const ChunkLanes following = more ? chunkLanes(chunk.end) : chunk;
-            passWholeChunk(chunk, from(inputs).data(), from(outputs).data());
-            done += kNoiseChunk;
+            const bool more = frames - done >= 2 * kLongChunk;
+            const ChunkLanes following = more ? chunkLanes<kLongNoiseStretch>(chunk.end) : chunk;
+            passWholeChunk<kLongNoiseStretch>(chunk, from(inputs).data(), from(outputs).data());
+            done += kLongChunk;
             noise[0] = chunk.end[0], noise[1] = chunk.end[1];
             if (!more) break;
             chunk = following;
         }
+    }
+    if (frames - done >= kNoiseChunk) {
+        const ChunkLanes chunk = chunkLanes<kShortNoiseStretch>(noise);
+        passWholeChunk<kShortNoiseStretch>(chunk, from(inputs).data(), from(outputs).data());
+        done += kNoiseChunk;
+        noise[0] = chunk.end[0], noise[1] = chunk.end[1];
     }
     if (frames - done >= kSerialBelow) {
         passPartChunk(noise, from(inputs).data(), from(outputs).data(), frames - done);
