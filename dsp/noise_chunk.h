@@ -69,6 +69,14 @@ static inline __m128i advanceNoiseLanes(__m128i s) {
     return _mm_xor_si128(s, _mm_slli_epi32(s, 5));
 }
 
+// The lanes as they are and after each of the next four steps; `lanes`
+// moves on by four steps (to step[4]).
+static inline void fourNoiseSteps(__m128i& lanes, __m128i (&step)[5]) {
+    step[0] = lanes;
+    for (int k = 1; k < 5; ++k) step[k] = advanceNoiseLanes(step[k - 1]);
+    lanes = step[4];
+}
+
 // The four lanes' starting states for the chunk from `start`: 0, 1, 2 and 3
 // stretches on. Sets `end` to the chunk's end, 4 stretches on.
 template <int kStretch>
@@ -110,13 +118,9 @@ static inline void fillNoiseChunk(uint32_t start, uint32_t* states) {
     constexpr int kStretch = kShortNoiseStretch;
     __m128i lanes = noiseLaneStarts<kStretch>(start, states[kNoiseChunk]);
     for (int i = 0; i < kStretch; i += 4) {
-        const __m128i a = lanes;
-        const __m128i b = advanceNoiseLanes(a);
-        const __m128i c = advanceNoiseLanes(b);
-        const __m128i d = advanceNoiseLanes(c);
-        lanes = advanceNoiseLanes(d);
-        __m128i lane[4];
-        transposeNoise(a, b, c, d, lane);
+        __m128i step[5], lane[4];
+        fourNoiseSteps(lanes, step);
+        transposeNoise(step[0], step[1], step[2], step[3], lane);
         for (int j = 0; j < kNoiseLanes; ++j)
             _mm_store_si128(reinterpret_cast<__m128i*>(states + j * kStretch + i), lane[j]);
     }

@@ -13,6 +13,9 @@
 #pragma once
 
 #include <emmintrin.h>
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -99,14 +102,11 @@ void passWholeChunk(ChunkLanes chunk, const Sample* const* in, Sample* const* ou
     for (int i = 0; i < kStretch; i += 4) {
         FourStates before[2][kNoiseLanes], after[2][kNoiseLanes];
         for (int ch = 0; ch < 2; ++ch) {
-            const __m128i a = lanes[ch];
-            const __m128i b = advanceNoiseLanes(a);
-            const __m128i c = advanceNoiseLanes(b);
-            const __m128i d = advanceNoiseLanes(c);
-            lanes[ch] = advanceNoiseLanes(d);
-            offsetNoisePairs(a, b, c, d, before[ch]);
+            __m128i step[5];
+            fourNoiseSteps(lanes[ch], step);
+            offsetNoisePairs(step[0], step[1], step[2], step[3], before[ch]);
             if constexpr (sizeof(Sample) == sizeof(float))
-                offsetNoisePairs(b, c, d, lanes[ch], after[ch]);
+                offsetNoisePairs(step[1], step[2], step[3], step[4], after[ch]);
         }
         for (int j = 0; j < kNoiseLanes; ++j) {
             const FourStates early[2] = {{before[0][j][0], before[0][j][1]},
@@ -117,6 +117,55 @@ void passWholeChunk(ChunkLanes chunk, const Sample* const* in, Sample* const* ou
         }
     }
 }
+
+#if defined(__AVX__)
+// The AVX kernel's copy takes the 64-bit path four frames of a channel at a
+// time: the same operations on 256-bit registers. (The select stays masks:
+// GCC turns a blend of a comparison into branches on each element.)
+inline __m256d substituteTinyQuad(__m256d samples, __m256d offsetStates) {
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), samples);
+    const __m256d tiny = _mm256_cmp_pd(magnitude, _mm256_set1_pd(kTinyInputThreshold), _CMP_LT_OS);
+    const __m256d state = _mm256_sub_pd(offsetStates, _mm256_set1_pd(kStateOffset));
+    const __m256d noise = _mm256_mul_pd(state, _mm256_set1_pd(kSubstitutionScale));
+    return _mm256_or_pd(_mm256_and_pd(tiny, noise), _mm256_andnot_pd(tiny, samples));
+}
+
+// Four steps a, b, c, d of the four lanes as each lane's four states in
+// frame order, 2^52 + s: the first stage of the transpose, then one
+// interleave with the exponent word per lane.
+inline void offsetNoiseQuads(__m128i a, __m128i b, __m128i c, __m128i d, __m256d (&lane)[4]) {
+    auto join = [](__m128i low, __m128i high) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(low)),
+                                    _mm_castsi128_ps(high), 1);
+    };
+    const __m256 exponent = _mm256_castsi256_ps(_mm256_set1_epi32(0x43300000));
+    const __m256 lanes01 = join(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+    const __m256 lanes23 = join(_mm_unpackhi_epi32(a, b), _mm_unpackhi_epi32(c, d));
+    lane[0] = _mm256_castps_pd(_mm256_unpacklo_ps(lanes01, exponent));
+    lane[1] = _mm256_castps_pd(_mm256_unpackhi_ps(lanes01, exponent));
+    lane[2] = _mm256_castps_pd(_mm256_unpacklo_ps(lanes23, exponent));
+    lane[3] = _mm256_castps_pd(_mm256_unpackhi_ps(lanes23, exponent));
+}
+
+template <int kStretch>
+void passWholeChunkWide(ChunkLanes chunk, const double* const* in, double* const* out) {
+    __m128i lanes[2] = {chunk.lanes[0], chunk.lanes[1]};
+    for (int i = 0; i < kStretch; i += 4) {
+        __m256d states[2][kNoiseLanes];
+        for (int ch = 0; ch < 2; ++ch) {
+            __m128i step[5];
+            fourNoiseSteps(lanes[ch], step);
+            offsetNoiseQuads(step[0], step[1], step[2], step[3], states[ch]);
+        }
+        for (int j = 0; j < kNoiseLanes; ++j) {
+            const int n = j * kStretch + i;
+            const __m256d left = _mm256_loadu_pd(in[0] + n), right = _mm256_loadu_pd(in[1] + n);
+            _mm256_storeu_pd(out[0] + n, substituteTinyQuad(left, states[0][j]));
+            _mm256_storeu_pd(out[1] + n, substituteTinyQuad(right, states[1][j]));
+        }
+    }
+}
+#endif
 
 // The first `frames` (below a chunk) of a chunk, from states made ahead.
 template <class Sample>
@@ -143,6 +192,17 @@ void passPartChunk(uint32_t noise[2], const Sample* const* in, Sample* const* ou
     noise[1] = states[1][frames];
 }
 
+template <int kStretch, class Sample>
+void passChunkOfLanes(ChunkLanes chunk, const Sample* const* in, Sample* const* out) {
+#if defined(__AVX__)
+    if constexpr (sizeof(Sample) == sizeof(double)) {
+        passWholeChunkWide<kStretch>(chunk, in, out);
+        return;
+    }
+#endif
+    passWholeChunk<kStretch>(chunk, in, out);
+}
+
 template <class Sample>
 void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* const* outputs,
                     int frames) {
@@ -159,7 +219,7 @@ void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* cons
         for (;;) {
             const bool more = frames - done >= 2 * kLongChunk;
             const ChunkLanes following = more ? chunkLanes<kLongNoiseStretch>(chunk.end) : chunk;
-            passWholeChunk<kLongNoiseStretch>(chunk, from(inputs).data(), from(outputs).data());
+            passChunkOfLanes<kLongNoiseStretch>(chunk, from(inputs).data(), from(outputs).data());
             done += kLongChunk;
             noise[0] = chunk.end[0], noise[1] = chunk.end[1];
             if (!more) break;
@@ -168,7 +228,7 @@ void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* cons
     }
     if (frames - done >= kNoiseChunk) {
         const ChunkLanes chunk = chunkLanes<kShortNoiseStretch>(noise);
-        passWholeChunk<kShortNoiseStretch>(chunk, from(inputs).data(), from(outputs).data());
+        passChunkOfLanes<kShortNoiseStretch>(chunk, from(inputs).data(), from(outputs).data());
         done += kNoiseChunk;
         noise[0] = chunk.end[0], noise[1] = chunk.end[1];
     }
