@@ -4,9 +4,8 @@
 // The noise states come from lanes that each run their own stretch of a chunk
 // (noise_chunk.h); each channel goes four frames at a time through the pair
 // forms of the substitution and the dither, which have no branch on the
-// samples. Both
-// inputs of a group of frames are read before any of its outputs is written:
-// outputs may be the input buffers, even crossed.
+// samples. Both inputs of a group of frames are read before any of its
+// outputs is written: outputs may be the input buffers, even crossed.
 //
 // Included by each kernel's translation unit, once per instruction set: the
 // unnamed namespace keeps every copy local to its unit.
