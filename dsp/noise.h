@@ -44,11 +44,12 @@ static inline __m128d offsetStateHighPair(__m128i states) {
 // before this sample's step, as 2^52 + s. |x| clears the sign bit; a NaN
 // fails the comparison and is kept.
 static inline __m128d substituteTinyPair(__m128d samples, __m128d offsetStates) {
-    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), samples);
+    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
+    const __m128d magnitude = _mm_and_pd(samples, magnitudeMask);
     const __m128d tiny = _mm_cmplt_pd(magnitude, _mm_set1_pd(kTinyInputThreshold));
     const __m128d state = _mm_sub_pd(offsetStates, _mm_set1_pd(kStateOffset));
     const __m128d noise = _mm_mul_pd(state, _mm_set1_pd(kSubstitutionScale));
-    return _mm_or_pd(_mm_and_pd(tiny, noise), _mm_andnot_pd(tiny, samples));
+    return _mm_or_pd(_mm_and_pd(noise, tiny), _mm_andnot_pd(tiny, samples));
 }
 
 // The same with the states in the low half of `states`.

@@ -100,12 +100,12 @@ void passWholeChunk(ChunkLanes chunk, const Sample* const* in, Sample* const* ou
     __m128i lanes[2] = {chunk.lanes[0], chunk.lanes[1]};
     for (int i = 0; i < kStretch; i += 4) {
         FourStates before[2][kNoiseLanes], after[2][kNoiseLanes];
+        __m128i step[2][5];
+        for (int ch = 0; ch < 2; ++ch) fourNoiseSteps(lanes[ch], step[ch]);
         for (int ch = 0; ch < 2; ++ch) {
-            __m128i step[5];
-            fourNoiseSteps(lanes[ch], step);
-            offsetNoisePairs(step[0], step[1], step[2], step[3], before[ch]);
+            offsetNoisePairs(step[ch][0], step[ch][1], step[ch][2], step[ch][3], before[ch]);
             if constexpr (sizeof(Sample) == sizeof(float))
-                offsetNoisePairs(step[1], step[2], step[3], step[4], after[ch]);
+                offsetNoisePairs(step[ch][1], step[ch][2], step[ch][3], step[ch][4], after[ch]);
         }
         for (int j = 0; j < kNoiseLanes; ++j) {
             const FourStates early[2] = {{before[0][j][0], before[0][j][1]},
