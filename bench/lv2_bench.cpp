@@ -1,6 +1,5 @@
 // Times the LV2 bundle through lilv against the VST 2 library through its
-// record, both on the 32-bit path, on programme material and on silence
-// (which the effect turns into low noise), in one run.
+// record, both on the 32-bit path, on every benchmark material, in one run.
 //   LV2_PATH=$PWD/build/linux/lv2 lv2_bench --plugin=PATH [--seconds=S]
 #include <cstdio>
 #include <cstdlib>
@@ -15,19 +14,17 @@
 namespace {
 
 void timeCase(const PluginLibrary& library, Lv2World& world, const LilvPlugin* plugin,
-              const BenchCase& c, int block, bool silence, double seconds, BenchTimes& times) {
-    Programme<float> audio(block);
-    if (silence)
-        for (auto& channel : audio.in) std::fill(channel.begin(), channel.end(), 0.0f);
+              const BenchCase& c, int block, Material m, double seconds, BenchTimes& times) {
+    BenchAudio<float> audio(m, block);
     EffectRecord vst(library);
     vst.setSampleRate(kBenchRate);
     vst.setParameters(c.lowpass, c.hipass);
-    times[benchKey(c, block, 32, "vst")] =
-        nsPerFrame([&] { vst.process(audio.inputs, audio.outputs, block); }, block, seconds);
+    times[benchKey(c, block, 32, m, "vst")] = nsPerFrame(
+        [&] { vst.process(audio.inputs, audio.outputs, block), audio.next(); }, block, seconds);
     Lv2Instance lv2(world, plugin, kBenchRate);
     lv2.setParameters(c.lowpass, c.hipass);
-    times[benchKey(c, block, 32, "lv2")] =
-        nsPerFrame([&] { lv2.process(audio.inputs, audio.outputs, block); }, block, seconds);
+    times[benchKey(c, block, 32, m, "lv2")] = nsPerFrame(
+        [&] { lv2.process(audio.inputs, audio.outputs, block), audio.next(); }, block, seconds);
 }
 
 // lilv takes absolute folders only (and this version crashes on others).
@@ -66,15 +63,12 @@ int main(int argc, char** argv) {
                      VASKEL2_LV2_URI);
         return 1;
     }
-    for (bool silence : {false, true}) {
-        BenchTimes times;
-        for (const BenchCase& c : benchCases())
-            for (int block : benchBlockSizes())
-                timeCase(library, world, plugin, c, block, silence, seconds, times);
-        std::printf("%s, ns per stereo frame; LV2 speed against VST 2:\n",
-                    silence ? "Silence" : "Programme");
-        printRatios(times, {"vst", "lv2"});
-        std::printf("\n");
-    }
+    BenchTimes times;
+    for (const BenchCase& c : benchCases())
+        for (int block : benchBlockSizes())
+            for (Material m : benchMaterials())
+                timeCase(library, world, plugin, c, block, m, seconds, times);
+    std::printf("ns per stereo frame; LV2 speed against VST 2:\n");
+    printRatios(times, {"vst", "lv2"});
     return 0;
 }

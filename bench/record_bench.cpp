@@ -3,7 +3,7 @@
 // SSE2 kernel called directly, in one run. A plain timer rather than Google
 // Benchmark, so that the same program runs natively and, cross-built, under
 // wine for the Windows DLLs.
-//   record_bench --plugin=PATH [--seconds=S] [--case=NAME]
+//   record_bench --plugin=PATH [--seconds=S] [--case=NAME] [--block=N]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,26 +21,28 @@
 namespace {
 
 template <class Sample>
-void timeCase(const PluginLibrary& library, const BenchCase& c, int block, int path, double seconds,
-              BenchTimes& times) {
-    Programme<Sample> audio(block);
+void timeCase(const PluginLibrary& library, const BenchCase& c, int block, int path, Material m,
+              double seconds, BenchTimes& times) {
+    BenchAudio<Sample> audio(m, block);
     EffectRecord fx(library);
     fx.setSampleRate(kBenchRate);
     fx.setParameters(c.lowpass, c.hipass);
-    times[benchKey(c, block, path, "record")] =
-        nsPerFrame([&] { fx.process(audio.inputs, audio.outputs, block); }, block, seconds);
+    times[benchKey(c, block, path, m, "record")] = nsPerFrame(
+        [&] { fx.process(audio.inputs, audio.outputs, block), audio.next(); }, block, seconds);
 
     ReferenceEffect reference;
     reference.lowpass = c.lowpass, reference.hipass = c.hipass, reference.sampleRate = kBenchRate;
-    times[benchKey(c, block, path, "reference")] =
-        nsPerFrame([&] { reference.process(audio.inputs, audio.outputs, block); }, block, seconds);
+    times[benchKey(c, block, path, m, "reference")] =
+        nsPerFrame([&] { reference.process(audio.inputs, audio.outputs, block), audio.next(); },
+                   block, seconds);
 
     dsp::SignalState signal;
     const dsp::BlockValues values = dsp::blockValues(kBenchRate, c.lowpass, c.hipass);
-    times[benchKey(c, block, path, "sse2")] = nsPerFrame(
+    times[benchKey(c, block, path, m, "sse2")] = nsPerFrame(
         [&] {
             dsp::processBlock(signal, values, audio.inputs, audio.outputs, block,
                               dsp::Kernel::Sse2);
+            audio.next();
         },
         block, seconds);
 }
@@ -50,6 +52,7 @@ void timeCase(const PluginLibrary& library, const BenchCase& c, int block, int p
 int main(int argc, char** argv) {
     double seconds = 0.5;
     std::string only;
+    int onlyBlock = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--plugin=", 9) == 0) {
             pluginPath() = argv[i] + 9;
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
         }
         if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atof(argv[i] + 10);
         if (std::strncmp(argv[i], "--case=", 7) == 0) only = argv[i] + 7;
+        if (std::strncmp(argv[i], "--block=", 8) == 0) onlyBlock = std::atoi(argv[i] + 8);
     }
     PluginLibrary library(pluginPath());
     if (!library.loaded() || !library.entry()) {
@@ -69,9 +73,11 @@ int main(int argc, char** argv) {
     BenchTimes times;
     for (const BenchCase& c : benchCases())
         for (int block : benchBlockSizes()) {
-            if (!only.empty() && only != c.name) continue;
-            timeCase<double>(library, c, block, 64, seconds, times);
-            timeCase<float>(library, c, block, 32, seconds, times);
+            if ((!only.empty() && only != c.name) || (onlyBlock && onlyBlock != block)) continue;
+            for (Material m : benchMaterials()) {
+                timeCase<double>(library, c, block, 64, m, seconds, times);
+                timeCase<float>(library, c, block, 32, m, seconds, times);
+            }
         }
     std::printf(
         "%s through its record, ns per stereo frame; speed-up over the plain transcription:\n",

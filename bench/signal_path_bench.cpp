@@ -14,14 +14,14 @@
 namespace {
 
 template <class Sample>
-void timeShipped(benchmark::State& state, BenchCase c, int block, dsp::Kernel kernel) {
-    Programme<Sample> audio(block);
+void timeShipped(benchmark::State& state, BenchCase c, int block, Material m, dsp::Kernel kernel) {
+    BenchAudio<Sample> audio(m, block);
     dsp::SignalState signal;
     signal.noiseStateL = 0xDEADBEEFu, signal.noiseStateR = 0x12345678u;
     const dsp::BlockValues values = dsp::blockValues(kBenchRate, c.lowpass, c.hipass);
     const int blocks = blocksPerRound(block);
     for (auto _ : state) {
-        for (int b = 0; b < blocks; ++b)
+        for (int b = 0; b < blocks; ++b, audio.next())
             dsp::processBlock(signal, values, audio.inputs, audio.outputs, block, kernel);
         benchmark::DoNotOptimize(audio.out[0].data());
     }
@@ -29,14 +29,15 @@ void timeShipped(benchmark::State& state, BenchCase c, int block, dsp::Kernel ke
 }
 
 template <class Sample>
-void timeReference(benchmark::State& state, BenchCase c, int block) {
-    Programme<Sample> audio(block);
+void timeReference(benchmark::State& state, BenchCase c, int block, Material m) {
+    BenchAudio<Sample> audio(m, block);
     ReferenceEffect fx;
     fx.noise[0] = 0xDEADBEEFu, fx.noise[1] = 0x12345678u;
     fx.lowpass = c.lowpass, fx.hipass = c.hipass, fx.sampleRate = kBenchRate;
     const int blocks = blocksPerRound(block);
     for (auto _ : state) {
-        for (int b = 0; b < blocks; ++b) fx.process(audio.inputs, audio.outputs, block);
+        for (int b = 0; b < blocks; ++b, audio.next())
+            fx.process(audio.inputs, audio.outputs, block);
         benchmark::DoNotOptimize(audio.out[0].data());
     }
     state.SetItemsProcessed(state.iterations() * blocks * block);
@@ -63,21 +64,21 @@ public:
 template <class Sample>
 void registerPath(int path) {
     for (const BenchCase& c : benchCases())
-        for (int block : benchBlockSizes()) {
-            benchmark::RegisterBenchmark(
-                benchKey(c, block, path, "reference").c_str(),
-                [=](benchmark::State& s) { timeReference<Sample>(s, c, block); })
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(benchKey(c, block, path, "shipped").c_str(),
-                                         [=](benchmark::State& s) {
-                                             timeShipped<Sample>(s, c, block, dsp::fastestKernel());
-                                         })
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(
-                benchKey(c, block, path, "sse2").c_str(),
-                [=](benchmark::State& s) { timeShipped<Sample>(s, c, block, dsp::Kernel::Sse2); })
-                ->UseRealTime();
-        }
+        for (int block : benchBlockSizes())
+            for (Material m : benchMaterials()) {
+                auto add = [&](const char* impl, auto time) {
+                    benchmark::RegisterBenchmark(benchKey(c, block, path, m, impl).c_str(), time)
+                        ->UseRealTime();
+                };
+                add("reference",
+                    [=](benchmark::State& s) { timeReference<Sample>(s, c, block, m); });
+                add("shipped", [=](benchmark::State& s) {
+                    timeShipped<Sample>(s, c, block, m, dsp::fastestKernel());
+                });
+                add("sse2", [=](benchmark::State& s) {
+                    timeShipped<Sample>(s, c, block, m, dsp::Kernel::Sse2);
+                });
+            }
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ void processSkewed(SignalState& state, const BlockValues& values, const Sample* 
     if (block.hipassRuns) state.hipassCleared = false;
     if (block.lowpassRuns) state.lowpassCleared = false;
 
+    // With neither cascade running the kernels touch no stage state.
+    const bool cascadesRun = block.hipassRuns || block.lowpassRuns;
     PipelineState pipeline;
-    gatherPipeline(state, pipeline);
+    if (cascadesRun) gatherPipeline(state, pipeline);
     uint32_t noise[2] = {state.noiseStateL, state.noiseStateR};
     // Draining and refilling the pipeline between pieces changes no result.
     for (int32_t done = 0; done < frames;) {
@@ -58,7 +60,7 @@ void processSkewed(SignalState& state, const BlockValues& values, const Sample* 
             runSse2Kernel(pipeline, block, noise, in, out, n);
         done += n;
     }
-    scatterPipeline(pipeline, state);
+    if (cascadesRun) scatterPipeline(pipeline, state);
     state.noiseStateL = noise[0];
     state.noiseStateR = noise[1];
 }

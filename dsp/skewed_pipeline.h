@@ -25,6 +25,7 @@
 #include "dsp/cascades.h"
 #include "dsp/dither.h"
 #include "dsp/noise.h"
+#include "dsp/pass_through.h"
 #include "dsp/pipeline_state.h"
 
 namespace dsp {
@@ -181,25 +182,6 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
     for (const int end = frames + kS - 1; t < end; ++t) partialStep(t);
     noise[0] = feedNoise[0];
     noise[1] = feedNoise[1];
-}
-
-// The block with neither cascade running: substitution and output stage only.
-template <class Sample>
-void runPassThrough(uint32_t noise[2], const Sample* const* inputs, Sample* const* outputs,
-                    int frames) {
-    for (int n = 0; n < frames; ++n) {
-        double left = substituteTinyInput(static_cast<double>(inputs[0][n]), noise[0]);
-        double right = substituteTinyInput(static_cast<double>(inputs[1][n]), noise[1]);
-        if constexpr (sizeof(Sample) == sizeof(float)) {
-            left = ditherToFloat(left, noise[0]);
-            right = ditherToFloat(right, noise[1]);
-        } else {
-            advanceNoise(noise[0]);
-            advanceNoise(noise[1]);
-        }
-        outputs[0][n] = static_cast<Sample>(left);
-        outputs[1][n] = static_cast<Sample>(right);
-    }
 }
 
 template <class Wide, class Narrow, class Sample>

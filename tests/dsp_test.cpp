@@ -1,7 +1,9 @@
 // The signal path below the plug-in: stages, cascades, block values, noise,
 // dither and whole blocks, against worked numbers and the reference vectors.
+#include <emmintrin.h>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "dsp/cascades.h"
 #include "dsp/dither.h"
 #include "dsp/noise.h"
+#include "dsp/noise_chunk.h"
 #include "dsp/process_block.h"
 #include "dsp/smooth_stage.h"
 #include "random_session.h"
@@ -202,6 +205,105 @@ TEST(Dither, ExponentOfRoundedValueZeroAndNonFinite) {
               -std::numeric_limits<double>::infinity());
 }
 
+namespace {
+
+// Both signs of every value the substitution or the dither decides on: the
+// threshold in double and in float, zero, NaN, infinity, float subnormals and
+// the values that round to FLT_MIN, to a power of two or past FLT_MAX.
+std::vector<double> edgeSamples() {
+    const double t = kTinyInputThreshold;
+    const float tf = static_cast<float>(t);
+    const double fmax = FLT_MAX;
+    const double overflowTie = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+    const std::vector<double> positive = {0.0,
+                                          std::nextafter(t, 0.0),
+                                          t,
+                                          std::nextafter(t, 1.0),
+                                          tf,
+                                          std::nextafter(tf, 0.0f),
+                                          std::nextafter(tf, 1.0f),
+                                          std::numeric_limits<double>::quiet_NaN(),
+                                          std::numeric_limits<double>::infinity(),
+                                          std::numeric_limits<float>::denorm_min(),
+                                          1e-40,
+                                          std::nextafter(FLT_MIN, 0.0f),
+                                          FLT_MIN,
+                                          std::nextafter(static_cast<double>(FLT_MIN), 0.0),
+                                          std::numeric_limits<double>::denorm_min(),
+                                          DBL_MIN,
+                                          0.9999999999,
+                                          std::nextafter(2.0, 0.0),
+                                          0.5,
+                                          0.3,
+                                          12345.678,
+                                          fmax,
+                                          std::nextafter(overflowTie, 0.0),
+                                          overflowTie,
+                                          3.5e38,
+                                          1e300,
+                                          DBL_MAX};
+    std::vector<double> both = positive;
+    for (double v : positive) both.push_back(-v);
+    return both;
+}
+
+const uint32_t kEdgeStates[] = {1u, 270369u, 2147483647u, 2147483648u, 4294967295u, 0x9E3779B9u};
+
+// Every edge value in the left lane against another in the right, with
+// different states on the two sides.
+template <class Check>
+void forEdgePairs(Check check) {
+    const std::vector<double> values = edgeSamples();
+    for (size_t i = 0; i < values.size(); ++i)
+        for (uint32_t left : kEdgeStates)
+            check(values[i], values[values.size() - 1 - i], left, ~left);
+}
+
+}  // namespace
+
+TEST(Noise, SubstitutionPairAndScalarFollowTheFormulaAtEveryEdge) {
+    forEdgePairs([](double x, double y, uint32_t left, uint32_t right) {
+        double pair[2];
+        _mm_storeu_pd(pair, substituteTinyPair(_mm_set_pd(y, x), left, right));
+        EXPECT_EQ(bitsOfDouble(pair[0]), bitsOfDouble(referenceSubstitute(x, left))) << x;
+        EXPECT_EQ(bitsOfDouble(pair[1]), bitsOfDouble(referenceSubstitute(y, right))) << y;
+        EXPECT_EQ(bitsOfDouble(substituteTinyInput(x, left)),
+                  bitsOfDouble(referenceSubstitute(x, left)))
+            << x;
+    });
+}
+
+TEST(Dither, PairAndScalarFollowTheFormulaAtEveryEdge) {
+    forEdgePairs([](double x, double y, uint32_t left, uint32_t right) {
+        double pair[2];
+        _mm_storeu_pd(pair, ditherPair(_mm_set_pd(y, x), left, right));
+        EXPECT_EQ(bitsOfDouble(pair[0]), bitsOfDouble(referenceDither(x, left))) << x;
+        EXPECT_EQ(bitsOfDouble(pair[1]), bitsOfDouble(referenceDither(y, right))) << y;
+        EXPECT_EQ(bitsOfDouble(addDither(x, left)), bitsOfDouble(referenceDither(x, left))) << x;
+        uint32_t state = left, stepped = left;
+        advanceNoise(stepped);
+        EXPECT_EQ(bitsOfDouble(ditherToFloat(x, state)), bitsOfDouble(referenceDither(x, stepped)))
+            << x;
+        EXPECT_EQ(state, stepped);
+    });
+}
+
+TEST(Noise, ChunksOfLanesFollowTheSerialSteps) {
+    for (uint32_t start : {1u, 2u, 0x80000000u, 0xFFFFFFFFu, 0x9E3779B9u, 4294967255u}) {
+        uint32_t serial = start, chunkStart = start;
+        for (int chunk = 0; chunk < 100; ++chunk) {
+            alignas(16) uint32_t states[kNoiseChunk + 4];
+            fillNoiseChunk(chunkStart, states);
+            for (int n = 0; n <= kNoiseChunk; ++n) {
+                ASSERT_EQ(states[n], serial)
+                    << "from " << start << ", chunk " << chunk << ", step " << n;
+                if (n < kNoiseChunk) advanceNoise(serial);
+            }
+            chunkStart = states[kNoiseChunk];
+        }
+    }
+}
+
 TEST(ProcessBlock, SilenceBecomesNoiseFromTheSeed) {
     SignalState state;
     state.noiseStateL = state.noiseStateR = 4294967255u;
@@ -317,6 +419,11 @@ struct BareSignalPath : ProcessingSubject {
     }
 };
 
+void seedBoth(BareSignalPath& subject, ReferenceEffect& reference, uint32_t seed) {
+    subject.state.noiseStateL = reference.noise[0] = 0x9E3779B9u * seed;
+    subject.state.noiseStateR = reference.noise[1] = 0x85EBCA6Bu * seed;
+}
+
 }  // namespace
 
 TEST(ProcessBlock, EveryKernelReproducesTheReferenceVectors) {
@@ -338,12 +445,26 @@ TEST(ProcessBlock, EveryKernelMatchesTheReferenceOverRandomSessions) {
         for (uint32_t seed = 1; seed <= 12; ++seed) {
             BareSignalPath subject(kernel);
             ReferenceEffect reference;
-            subject.state.noiseStateL = reference.noise[0] = 0x9E3779B9u * seed;
-            subject.state.noiseStateR = reference.noise[1] = 0x85EBCA6Bu * seed;
+            seedBoth(subject, reference, seed);
             SessionShape shape;
             shape.blocks = 300;
             EXPECT_EQ(compareRandomSession(subject, reference, seed, shape), "")
                 << kernelName(kernel);
+        }
+    }
+}
+
+TEST(ProcessBlock, PassThroughMatchesTheReferenceAtEveryChunkBoundaryOnEveryKernel) {
+    for (Kernel kernel : kKernels) {
+        if (!kernelAvailable(kernel)) continue;
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            BareSignalPath subject(kernel);
+            ReferenceEffect reference;
+            seedBoth(subject, reference, seed);
+            EXPECT_EQ(compareBlockLengths(subject, reference, seed, passThroughBoundaries()), "")
+                << kernelName(kernel);
+            EXPECT_EQ(subject.state.noiseStateL, reference.noise[0]) << kernelName(kernel);
+            EXPECT_EQ(subject.state.noiseStateR, reference.noise[1]) << kernelName(kernel);
         }
     }
 }

@@ -94,3 +94,15 @@ TEST(Processing, MatchesTheReferenceOverRandomSessions) {
         EXPECT_EQ(compareRandomSession(fx, reference, seed), "");
     }
 }
+
+TEST(Processing, PassThroughMatchesTheReferenceAtEveryChunkBoundary) {
+    PluginLibrary library(pluginPath());
+    ASSERT_TRUE(library.loaded());
+    ReferenceEffect reference;
+    std::srand(7);
+    reference.seedFromRand();
+    std::srand(7);
+    EffectRecord fx(library);
+    ASSERT_NE(fx.get(), nullptr);
+    EXPECT_EQ(compareBlockLengths(fx, reference, 7, passThroughBoundaries()), "");
+}

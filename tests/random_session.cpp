@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "dsp/noise_chunk.h"
 #include "reference_effect.h"
 #include "test_vectors.h"
 
@@ -96,10 +97,11 @@ struct ReferenceSubject : ProcessingSubject {
     }
 };
 
+constexpr int kMaterials = 5;
+
 template <typename T>
 std::string runBlock(Session& s, ProcessingSubject& subject, ProcessingSubject& reference,
-                     int frames) {
-    const int kind = s.below(5);
+                     int frames, int kind) {
     std::vector<T> in[2], out[2], refIn[2], refOut[2];
     for (int ch = 0; ch < 2; ++ch) {
         in[ch].resize(frames + 1);
@@ -155,8 +157,9 @@ std::string compareSubjects(ProcessingSubject& subject, ProcessingSubject& refer
         }
         const int frames = s.frames();
         const bool floatBlock = s.below(2) || !shape.doublePath;
-        std::string mismatch = floatBlock ? runBlock<float>(s, subject, reference, frames)
-                                          : runBlock<double>(s, subject, reference, frames);
+        const int kind = s.below(kMaterials);
+        std::string mismatch = floatBlock ? runBlock<float>(s, subject, reference, frames, kind)
+                                          : runBlock<double>(s, subject, reference, frames, kind);
         if (!mismatch.empty()) {
             std::ostringstream msg;
             msg << "seed " << seed << ", block " << b << " (lowpass " << lowpass << ", hipass "
@@ -171,4 +174,31 @@ std::string compareRandomSession(ProcessingSubject& subject, ReferenceEffect& re
                                  uint32_t seed, const SessionShape& shape) {
     ReferenceSubject transcription(reference);
     return compareSubjects(subject, transcription, seed, shape);
+}
+
+std::string compareBlockLengths(ProcessingSubject& subject, ReferenceEffect& reference,
+                                uint32_t seed, const std::vector<int>& lengths) {
+    const SessionShape shape;
+    Session s{std::mt19937(seed), shape};
+    ReferenceSubject transcription(reference);
+    for (int frames : lengths)
+        for (int kind = 0; kind < kMaterials; ++kind)
+            for (int path : {32, 64}) {
+                const std::string mismatch =
+                    path == 32 ? runBlock<float>(s, subject, transcription, frames, kind)
+                               : runBlock<double>(s, subject, transcription, frames, kind);
+                if (!mismatch.empty())
+                    return "seed " + std::to_string(seed) + ", material " + std::to_string(kind) +
+                           ": " + mismatch;
+            }
+    return "";
+}
+
+std::vector<int> passThroughBoundaries() {
+    // Single frames, the groups of four, the serial stretch below 16 frames,
+    // the chunk of noise lanes and its multiples, and a long block.
+    std::vector<int> lengths = {1, 2, 3, 4, 5, 15, 16, 17, 4096 + 7};
+    for (int chunks : {1, 2, 3})
+        for (int offset : {-1, 0, 1}) lengths.push_back(chunks * dsp::kNoiseChunk + offset);
+    return lengths;
 }

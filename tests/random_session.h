@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 struct ReferenceEffect;
 
@@ -33,3 +34,12 @@ std::string compareRandomSession(ProcessingSubject& subject, ReferenceEffect& re
 // input and output buffers, while the subject's are the same at random.
 std::string compareSubjects(ProcessingSubject& subject, ProcessingSubject& reference, uint32_t seed,
                             const SessionShape& shape = {});
+
+// Blocks of each given length at the parameters both already have, on every
+// kind of material (threshold-crossing noise among them) and both paths in
+// turn, in place or not at random. Returns "" or the first mismatch.
+std::string compareBlockLengths(ProcessingSubject& subject, ReferenceEffect& reference,
+                                uint32_t seed, const std::vector<int>& lengths);
+
+// Block lengths at every boundary of the pass-through's noise chunks.
+std::vector<int> passThroughBoundaries();

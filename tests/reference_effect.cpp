@@ -20,16 +20,19 @@ double stage(double& level, double& trend, double x, double c, double d) {
     return y;
 }
 
-double dither(double v, uint32_t& s) {
+}  // namespace
+
+double referenceSubstitute(double v, uint32_t state) {
+    return std::fabs(v) < 1.18e-23 ? (double)state * 1.18e-17 : v;
+}
+
+double referenceDither(double v, uint32_t advancedState) {
     double rounded = (double)(float)v;
     int e = 0;
     std::frexp(rounded, &e);
     if (std::isinf(rounded) || std::isnan(rounded)) e = 0;
-    step(s);
-    return v + std::pow(2.0, e + 62) * (((double)s - 2147483647.0) * 5.5e-36);
+    return v + std::pow(2.0, e + 62) * (((double)advancedState - 2147483647.0) * 5.5e-36);
 }
-
-}  // namespace
 
 void ReferenceEffect::seedFromRand() {
     for (uint32_t& s : noise) {
@@ -57,8 +60,7 @@ static void processFrames(ReferenceEffect& fx, const T* const* in, T* const* out
     const double hc = fx.hipassCoef();
     for (int32_t n = 0; n < frames; ++n) {
         double v[2] = {(double)in[0][n], (double)in[1][n]};
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::fabs(v[ch]) < 1.18e-23) v[ch] = (double)fx.noise[ch] * 1.18e-17;
+        for (int ch = 0; ch < 2; ++ch) v[ch] = referenceSubstitute(v[ch], fx.noise[ch]);
 
         if (hc > 0) {
             double s[2] = {v[0], v[1]};
@@ -92,10 +94,8 @@ static void processFrames(ReferenceEffect& fx, const T* const* in, T* const* out
         }
 
         for (int ch = 0; ch < 2; ++ch) {
-            if (dithered)
-                v[ch] = dither(v[ch], fx.noise[ch]);
-            else
-                step(fx.noise[ch]);
+            step(fx.noise[ch]);
+            if (dithered) v[ch] = referenceDither(v[ch], fx.noise[ch]);
         }
         out[0][n] = (T)v[0];
         out[1][n] = (T)v[1];

@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// The per-sample formulas on their own: the near-silence substitution with the
+// state before its step, and the dither with the state after it.
+double referenceSubstitute(double v, uint32_t state);
+double referenceDither(double v, uint32_t advancedState);
+
 struct ReferenceEffect {
     float lowpass = 1.0f;
     float hipass = 0.0f;
