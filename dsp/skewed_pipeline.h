@@ -128,14 +128,14 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
     Sample* out1 = outputs[1];
 
     auto feed = [&](int n) {
-        const double left = substituteTinyInput(static_cast<double>(in0[n]), feedNoise[0]);
-        const double right = substituteTinyInput(static_cast<double>(in1[n]), feedNoise[1]);
+        const __m128d sample =
+            substituteTinyPair(_mm_set_pd(static_cast<double>(in1[n]), static_cast<double>(in0[n])),
+                               feedNoise[0], feedNoise[1]);
         advanceNoise(feedNoise[0]);
         advanceNoise(feedNoise[1]);
         if constexpr (sizeof(Sample) == sizeof(float))
             advanced[n % kRing][0] = feedNoise[0], advanced[n % kRing][1] = feedNoise[1];
         // Whole-slot stores, so that stage 0's loads can take their data from them.
-        const __m128d sample = _mm_set_pd(right, left);
         _mm_store_pd(kHipass ? p.hipassX[0] : p.lowpassX[0], sample);
         if constexpr (kHipass) _mm_store_pd(p.hipassSum[0], sample);
     };
@@ -154,10 +154,10 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
     auto emit = [&](int n) {
         const double* last = kLowpass ? p.lowpassX[kLo] : p.hipassSum[kH];
         if constexpr (sizeof(Sample) == sizeof(float)) {
-            const double left = addDither(last[0], advanced[n % kRing][0]);
-            const double right = addDither(last[1], advanced[n % kRing][1]);
-            out0[n] = static_cast<float>(left);
-            out1[n] = static_cast<float>(right);
+            const __m128d v =
+                ditherPair(_mm_load_pd(last), advanced[n % kRing][0], advanced[n % kRing][1]);
+            out0[n] = static_cast<float>(_mm_cvtsd_f64(v));
+            out1[n] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
         } else {
             const double left = last[0], right = last[1];
             out0[n] = left;

@@ -77,7 +77,7 @@ void run(Effect& effect, uint32_t frames) {
         effect.sampleRate, control(effect.lowpass, 1.0f), control(effect.hipass, 0.0f));
     if (!effect.input[0] || !effect.input[1] || !effect.output[0] || !effect.output[1]) return;
     // Pieces change no result; they keep each count within the block's int32_t.
-    constexpr uint32_t kMaxPiece = 1u << 30;
+    constexpr uint32_t kMaxPiece = dsp::kMaxKernelFrames;
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = frames - done < kMaxPiece ? frames - done : kMaxPiece;
         const float* in[2] = {effect.input[0] + done, effect.input[1] + done};
