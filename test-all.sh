@@ -1,13 +1,13 @@
 #!/bin/sh
 # Builds every target and runs every test: Linux natively, Linux again under
 # ThreadSanitizer and under AddressSanitizer with UndefinedBehaviorSanitizer,
-# a bounded libFuzzer run of host sessions (clang), and both Windows builds
+# a bounded libFuzzer run of host sessions (clang, 64-bit and 32-bit), and both Windows builds
 # under wine.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-for target in linux linux-tsan linux-asan linux-fuzz win32 win64; do
+for target in linux linux-tsan linux-asan linux-fuzz linux-fuzz32 win32 win64; do
     echo "== $target"
     cmake --preset "$target" >/dev/null
     cmake --build --preset "$target"

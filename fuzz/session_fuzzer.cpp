@@ -3,15 +3,27 @@
 // the interface gives it, allocated at exactly that size so AddressSanitizer
 // sees the first byte written or read past it; text answers must end within
 // their limit. The effect sources are linked in, instrumented for coverage.
+//
+// Before each call into the plug-in the input also chooses the thread's
+// floating-point mode, as a host would have set it (see host_float_mode.h),
+// and after the call the mode must be exactly that one, sticky flags
+// included. Each input runs twice, once in the chosen modes and once with
+// every call in the default mode, from the same seeds and with the same
+// calls; what the session observed (see session_log.h) must be the same byte
+// for byte.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "fuzz/host_float_mode.h"
+#include "fuzz/session_log.h"
 #include "host/vst_abi.h"
+#include "tests/float_environment.h"
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 
@@ -26,8 +38,18 @@ void require(bool condition) {
 }
 
 VstIntPtr versionAnswer = 2400;
+SessionLog* callbackLog = nullptr;  // the log of the run in progress
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+// Runs in whatever mode the plug-in calls it in: it only copies bytes.
+VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
+                                   VstIntPtr value, void*, float opt) {
+    if (callbackLog) {
+        callbackLog->put(effect != nullptr);
+        callbackLog->put(opcode);
+        callbackLog->put(index);
+        callbackLog->put(value);
+        callbackLog->put(opt);
+    }
     return opcode == audioMasterVersion ? versionAnswer : 0;
 }
 
@@ -93,8 +115,47 @@ Request requestOf(VstInt32 opcode) {
 }
 
 struct Session {
-    FuzzedDataProvider& in;
+    FuzzedDataProvider in;
+    bool fuzzModes;  // false: every call in the default mode
+    SessionLog log;
     AEffect* slots[kSlots] = {};
+
+    // One call into the plug-in in the mode the input chooses for it, which
+    // must come back exactly. The mode is read from the input in both runs,
+    // so both see the same calls with the same arguments. The fuzzer's own
+    // work stays in the default mode: with an exception unmasked, even one of
+    // its comparisons could trap.
+    template <typename Body>
+    void call(const char* entry, VstInt32 opcode, Body&& body) {
+        const FloatEnvironment chosen = hostFloatMode(in.ConsumeIntegral<uint32_t>());
+        const FloatEnvironment mode = fuzzModes ? chosen : kDefaultEnvironment;
+        log.beginCall(entry, opcode, mode);
+        enterEnvironment(mode);
+        body();
+        const FloatEnvironment after = currentEnvironment();
+        enterEnvironment(kDefaultEnvironment);
+        if (!(after == mode)) {
+            std::fprintf(stderr, "%s (opcode %d) called in %s came back in %s\n", entry,
+                         int(opcode), mode.describe().c_str(), after.describe().c_str());
+            __builtin_trap();
+        }
+    }
+
+    // The record's plain fields, which the plug-in may change on any call.
+    void observe(const AEffect* e) {
+        log.put(e->magic);
+        log.put(e->numPrograms);
+        log.put(e->numParams);
+        log.put(e->numInputs);
+        log.put(e->numOutputs);
+        log.put(e->flags);
+        log.put(e->initialDelay);
+        log.put(e->realQualities);
+        log.put(e->offQualities);
+        log.put(e->ioRatio);
+        log.put(e->uniqueID);
+        log.put(e->version);
+    }
 
     AEffect* pick() { return slots[in.ConsumeIntegralInRange(0, kSlots - 1)]; }
 
@@ -120,18 +181,37 @@ struct Session {
         return f;
     }
 
+    // An instance from the entry point, after seeding the C library's
+    // generator, which the plug-in draws its noise seeds from.
+    AEffect* make() {
+        std::srand(in.ConsumeIntegral<unsigned>());
+        AEffect* e = nullptr;
+        call("VSTPluginMain", 0, [&] { e = VSTPluginMain(hostCallback); });
+        log.put(e != nullptr);
+        if (e) observe(e);
+        return e;
+    }
+
     void create() {
         const int slot = in.ConsumeIntegralInRange(0, kSlots - 1);
         if (slots[slot]) return;
-        std::srand(in.ConsumeIntegral<unsigned>());
         versionAnswer = in.ConsumeIntegralInRange(0, 8) == 0 ? 0 : 2400;
-        AEffect* e = VSTPluginMain(hostCallback);
+        AEffect* e = make();
         if (versionAnswer == 0) {
             require(e == nullptr);
             return;
         }
         require(e && e->magic == kEffectMagic && e->object);
         slots[slot] = e;
+    }
+
+    VstIntPtr dispatchOn(AEffect* e, VstInt32 op, VstInt32 idx, VstIntPtr value, void* ptr,
+                         float opt) {
+        VstIntPtr result = 0;
+        call("dispatcher", op, [&] { result = e->dispatcher(e, op, idx, value, ptr, opt); });
+        log.put(result);
+        if (op != effClose) observe(e);
+        return result;
     }
 
     void dispatch() {
@@ -145,21 +225,22 @@ struct Session {
         const float opt =
             in.ConsumeBool() ? float(in.ConsumeIntegralInRange(-1, 400000)) : anyFloat();
         if (op == effClose) {
-            require(e->dispatcher(e, op, idx, value, nullptr, opt) == 1);
+            require(dispatchOn(e, op, idx, value, nullptr, opt) == 1);
             slots[slot] = nullptr;
             return;
         }
         const Request r = requestOf(op);
         // Null where the request carries no pointer, and now and then where it does.
         if (r.kind == Pointer::none || in.ConsumeIntegralInRange(0, 15) == 0) {
-            e->dispatcher(e, op, idx, value, nullptr, opt);
+            dispatchOn(e, op, idx, value, nullptr, opt);
             return;
         }
         switch (r.kind) {
             case Pointer::textOut: {
                 std::vector<char> text(r.size, char(0xA5));
                 const std::vector<char> before = text;
-                e->dispatcher(e, op, idx, value, text.data(), opt);
+                dispatchOn(e, op, idx, value, text.data(), opt);
+                log.putBytes(text.data(), text.size());
                 // Whatever was written ends with a zero inside the limit.
                 if (text != before) require(std::memchr(text.data(), 0, text.size()) != nullptr);
                 break;
@@ -169,13 +250,14 @@ struct Session {
                 std::vector<char> bytes(text.begin(), text.end());
                 bytes.push_back('\0');
                 const std::vector<char> before = bytes;
-                e->dispatcher(e, op, idx, value, bytes.data(), opt);
+                dispatchOn(e, op, idx, value, bytes.data(), opt);
+                log.putBytes(bytes.data(), bytes.size());
                 if (op == effCanDo) require(bytes == before);
                 break;
             }
             case Pointer::chunkOut: {
                 void* data = reinterpret_cast<void*>(uintptr_t(0x1));
-                const VstIntPtr size = e->dispatcher(e, op, idx, value, &data, opt);
+                const VstIntPtr size = dispatchOn(e, op, idx, value, &data, opt);
                 require(size >= 0 && size <= 1 << 20);
                 if (size > 0) {
                     require(data != nullptr);
@@ -183,6 +265,7 @@ struct Session {
                     std::vector<unsigned char> copy(static_cast<unsigned char*>(data),
                                                     static_cast<unsigned char*>(data) + size);
                     require(copy.size() == size_t(size));
+                    log.putBytes(copy.data(), copy.size());
                 }
                 break;
             }
@@ -191,12 +274,14 @@ struct Session {
                 break;
             case Pointer::slot: {
                 void* slotValue = nullptr;
-                e->dispatcher(e, op, idx, value, &slotValue, opt);
+                dispatchOn(e, op, idx, value, &slotValue, opt);
+                log.put(slotValue != nullptr);
                 break;
             }
             case Pointer::block: {
                 std::vector<unsigned char> block(r.size, 0);
-                e->dispatcher(e, op, idx, value, block.data(), opt);
+                dispatchOn(e, op, idx, value, block.data(), opt);
+                log.putBytes(block.data(), block.size());
                 break;
             }
             case Pointer::none:
@@ -215,17 +300,22 @@ struct Session {
         data.resize(bytes);
         std::unique_ptr<uint8_t[]> chunk(new uint8_t[bytes]);
         if (bytes) std::memcpy(chunk.get(), data.data(), bytes);
-        e->dispatcher(e, effSetChunk, idx, size, chunk.get(), opt);
+        dispatchOn(e, effSetChunk, idx, size, chunk.get(), opt);
     }
 
     void parameter() {
         AEffect* e = pick();
         if (!e) return;
         const VstInt32 idx = index();
-        if (in.ConsumeBool())
-            e->setParameter(e, idx, anyFloat());
-        else
-            (void)e->getParameter(e, idx);
+        if (in.ConsumeBool()) {
+            const float value = anyFloat();
+            call("setParameter", 0, [&] { e->setParameter(e, idx, value); });
+        } else {
+            float value = 0.0f;
+            call("getParameter", 0, [&] { value = e->getParameter(e, idx); });
+            log.put(value);
+        }
+        observe(e);
     }
 
     template <typename T>
@@ -247,7 +337,7 @@ struct Session {
     }
 
     template <typename T, typename Entry>
-    void processWith(AEffect* e, Entry entry) {
+    void processWith(AEffect* e, const char* name, Entry entry) {
         int32_t frames = in.ConsumeIntegralInRange(0, 9) == 0
                              ? in.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0)
                              : in.ConsumeIntegralInRange(-4, kMaxFrames);
@@ -268,7 +358,9 @@ struct Session {
             default:
                 break;
         }
-        entry(e, inputs, outputs, frames);
+        call(name, 0, [&] { entry(e, inputs, outputs, frames); });
+        for (const std::vector<T>& c : channel) log.putBytes(c.data(), c.size() * sizeof(T));
+        observe(e);
     }
 
     void process() {
@@ -276,13 +368,13 @@ struct Session {
         if (!e) return;
         switch (in.ConsumeIntegralInRange(0, 2)) {
             case 0:
-                processWith<float>(e, e->processReplacing);
+                processWith<float>(e, "processReplacing", e->processReplacing);
                 break;
             case 1:
-                processWith<double>(e, e->processDoubleReplacing);
+                processWith<double>(e, "processDoubleReplacing", e->processDoubleReplacing);
                 break;
             default:
-                processWith<float>(e, e->process);
+                processWith<float>(e, "process", e->process);
                 break;
         }
     }
@@ -290,22 +382,20 @@ struct Session {
     void closeAll() {
         for (AEffect*& e : slots)
             if (e) {
-                require(e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f) == 1);
+                require(dispatchOn(e, effClose, 0, 0, nullptr, 0.0f) == 1);
                 e = nullptr;
             }
     }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzedDataProvider in(data, size);
-    Session session{in};
+SessionLog runSession(const uint8_t* data, size_t size, bool fuzzModes) {
+    Session session{FuzzedDataProvider(data, size), fuzzModes, {}, {}};
+    callbackLog = &session.log;
     versionAnswer = 2400;
-    session.slots[0] = VSTPluginMain(hostCallback);
+    session.slots[0] = session.make();
     require(session.slots[0] != nullptr);
-    while (in.remaining_bytes() > 0) {
-        switch (in.ConsumeIntegralInRange(0, 9)) {
+    while (session.in.remaining_bytes() > 0) {
+        switch (session.in.ConsumeIntegralInRange(0, 9)) {
             case 0:
                 session.create();
                 break;
@@ -323,5 +413,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     session.closeAll();
+    callbackLog = nullptr;
+    return std::move(session.log);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const SessionLog fuzzed = runSession(data, size, true);
+    const SessionLog plain = runSession(data, size, false);
+    const int call = fuzzed.firstDifferentCall(plain);
+    if (call >= 0) {
+        const SessionLog::Call& c = fuzzed.call(call);
+        std::fprintf(stderr,
+                     "call %d, %s (opcode %d) in %s, observed otherwise than in the "
+                     "default mode\n",
+                     call, c.entry, c.opcode, c.mode.describe().c_str());
+        __builtin_trap();
+    }
     return 0;
 }

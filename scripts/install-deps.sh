@@ -7,7 +7,7 @@ packages="cmake ninja-build g++ file binutils
 g++-mingw-w64-i686 g++-mingw-w64-x86-64
 wine wine64 wine32:i386
 libgtest-dev googletest libbenchmark-dev
-clang-14 libclang-rt-14-dev
+clang-14 libclang-rt-14-dev gcc-multilib g++-multilib
 pkg-config libsndfile1-dev libfftw3-dev libcli11-dev nlohmann-json3-dev dpf-plugins-vst
 lv2-dev liblilv-dev lilv-utils sordi"
 
