@@ -422,8 +422,8 @@ SessionLog runSession(const uint8_t* data, size_t size, bool fuzzModes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SessionLog fuzzed = runSession(data, size, true);
     const SessionLog plain = runSession(data, size, false);
-    const int call = fuzzed.firstDifferentCall(plain);
-    if (call >= 0) {
+    if (!(fuzzed == plain)) {
+        const int call = fuzzed.firstDifferentCall(plain);
         const SessionLog::Call& c = fuzzed.call(call);
         std::fprintf(stderr,
                      "call %d, %s (opcode %d) in %s, observed otherwise than in the "

@@ -4,6 +4,7 @@
 // the call that made it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,16 +30,16 @@ public:
         bytes.insert(bytes.end(), first, first + size);
     }
 
-    // The number of the call whose entry holds the first byte where the two
-    // logs differ, or -1 when they are the same.
+    bool operator==(const SessionLog& other) const { return bytes == other.bytes; }
+
+    // The number of the call whose entry holds the first byte where two
+    // different logs differ.
     int firstDifferentCall(const SessionLog& other) const {
-        const size_t common = bytes.size() < other.bytes.size() ? bytes.size() : other.bytes.size();
-        size_t at = 0;
-        while (at < common && bytes[at] == other.bytes[at]) ++at;
-        if (at == common && bytes.size() == other.bytes.size()) return -1;
-        int call = 0;
-        while (call + 1 < int(starts.size()) && starts[call + 1] <= at) ++call;
-        return call;
+        const size_t common = std::min(bytes.size(), other.bytes.size());
+        const size_t at =
+            std::mismatch(bytes.begin(), bytes.begin() + common, other.bytes.begin()).first -
+            bytes.begin();
+        return int(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
     }
 
     struct Call {
