@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kSlots = 4;
 constexpr int kMaxFrames = 4096;
+constexpr int kCommonFrames = 512;
 
 // Stops the run with a finding that libFuzzer records with its input.
 void require(bool condition) {
@@ -338,9 +339,12 @@ struct Session {
 
     template <typename T, typename Entry>
     void processWith(AEffect* e, const char* name, Entry entry) {
-        int32_t frames = in.ConsumeIntegralInRange(0, 9) == 0
-                             ? in.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0)
-                             : in.ConsumeIntegralInRange(-4, kMaxFrames);
+        // Mostly blocks of a size hosts send, past every chunk size of the
+        // kernels; a fifth up to the largest; now and then zero or below.
+        const int size = in.ConsumeIntegralInRange(0, 9);
+        const int32_t frames = size == 0   ? in.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0)
+                               : size <= 2 ? in.ConsumeIntegralInRange(-4, kMaxFrames)
+                                           : in.ConsumeIntegralInRange(-4, kCommonFrames);
         const size_t n = frames > 0 ? size_t(frames) : 0;
         std::vector<T> channel[4];
         for (std::vector<T>& c : channel) c.assign(n, T(0));
