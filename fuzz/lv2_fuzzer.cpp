@@ -287,23 +287,24 @@ struct Session {
     // Fresh buffers of exactly the next run's length, laid out as the host
     // chooses: separate, in place, crossed, shared, or a port left unconnected.
     void reconnectAudio(Pair& p) {
-        const int frames = anyFrames();
-        const int buffers = in.ConsumeIntegralInRange(1, kAudioPorts);
-        std::vector<Buffer> pool, mirror;
-        for (int i = 0; i < buffers; ++i) {
-            pool.emplace_back(new float[frames]);
-            mirror.emplace_back(new float[frames]);
-        }
         static const int layouts[][kAudioPorts] = {
             {0, 1, 2, 3},  // separate
             {0, 1, 0, 1},  // in place
             {0, 1, 1, 0},  // in place, channels crossed
         };
+        const int frames = anyFrames();
         const int layout = in.ConsumeIntegralInRange(0, 3);
-        for (int port = 0; port < kAudioPorts; ++port) {
-            const int wanted =
-                layout < 3 ? layouts[layout][port] : in.ConsumeIntegralInRange(-1, kAudioPorts - 1);
-            p.audio[port] = wanted < 0 ? -1 : wanted % buffers;
+        int buffers = layout == 0 ? 4 : 2;
+        if (layout < 3) {
+            std::memcpy(p.audio, layouts[layout], sizeof p.audio);
+        } else {
+            buffers = in.ConsumeIntegralInRange(1, kAudioPorts);
+            for (int& port : p.audio) port = in.ConsumeIntegralInRange(-1, buffers - 1);
+        }
+        std::vector<Buffer> pool, mirror;
+        for (int i = 0; i < buffers; ++i) {
+            pool.emplace_back(new float[frames]);
+            mirror.emplace_back(new float[frames]);
         }
         p.frames = frames;
         p.pool.swap(pool);
