@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "dsp/block_values.h"
+#include "fuzz/fuzz_support.h"
 #include "host/vst_abi.h"
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);
@@ -41,25 +42,8 @@ constexpr float kControlDefaults[2] = {1.0f, 0.0f};
 constexpr int kRestingTwins = 3;
 constexpr unsigned kDefaultCsr = 0x1F80;
 
-// Stops the run with a finding that libFuzzer records with its input.
-void require(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
 VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-float floatOfBits(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-double doubleOfBits(uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
 }
 
 // The host's double rate as a float, rounded to nearest as IEEE 754 does:

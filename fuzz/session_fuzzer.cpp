@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "fuzz/host_float_mode.h"
 #include "fuzz/session_log.h"
 #include "host/vst_abi.h"
@@ -32,11 +33,6 @@ namespace {
 constexpr int kSlots = 4;
 constexpr int kMaxFrames = 4096;
 constexpr int kCommonFrames = 512;
-
-// Stops the run with a finding that libFuzzer records with its input.
-void require(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 VstIntPtr versionAnswer = 2400;
 SessionLog* callbackLog = nullptr;  // the log of the run in progress
@@ -175,12 +171,7 @@ struct Session {
         return in.ConsumeBool() ? in.ConsumeIntegralInRange(-2, 3) : in.ConsumeIntegral<VstInt32>();
     }
 
-    float anyFloat() {
-        const uint32_t bits = in.ConsumeIntegral<uint32_t>();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
+    float anyFloat() { return floatOfBits(in.ConsumeIntegral<uint32_t>()); }
 
     // An instance from the entry point, after seeding the C library's
     // generator, which the plug-in draws its noise seeds from.
