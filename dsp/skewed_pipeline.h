@@ -1,18 +1,26 @@
 // The skewed schedule of both cascades over one block.
 //
-// Within a block the coefficients are constant, and stage i of sample n needs
-// only its own state from sample n-1 and stage i-1's output for sample n. So
-// at step t stage i works on sample t-i: all stages of both channels are then
-// independent and fill SIMD lanes, [left, right] of one stage per 128-bit
-// register or two stages per 256-bit register. Each stage still performs its
-// own operations in its own order on its own samples, and each sample's
-// hipass sum still takes the stage outputs in stage order, so the results are
-// exactly those of the stage-by-stage loop. The pipeline fills at the start of
-// the block and drains at its end, so the stage state carries across blocks.
+// Within a block the coefficients are constant, and stage j of sample n needs
+// only its own state from sample n-1 and stage j-1's output for sample n. So
+// at step t stage j works on sample t-j: all stages of both channels are then
+// independent and fill SIMD lanes. Each stage still performs its own
+// operations in its own order on its own samples, and each sample's hipass
+// sum still takes the stage outputs in stage order, so the results are
+// exactly those of the stage-by-stage loop.
 //
-// Every stage reads its input slot and writes the slot above it; the stages
-// of a step run from the top down, so each reads the value written in the
-// previous step before the stage below overwrites it.
+// Lanes: a register of a cascade with K chains holds stages r, r + K, ... of
+// both channels ([left, right] of each), one register per chain r. Each
+// chain's outputs become the next chain's inputs a step later as one whole
+// register, with no shuffle; only chain 0 joins the cascade's input with the
+// outputs of chain K-1. The last lanes of a cascade whose stage count does not
+// fill them run a spare stage whose results nobody reads.
+//
+// Filling and draining: a step may compute every lane, wanted or not. A
+// stage's memories are loaded into its lanes from the pipeline state on the
+// step it takes its first sample, and stored back after the step of its last,
+// so what its lanes computed before or after does not matter. Steps at the
+// edges of the block still skip the chains with no stage at work, to save
+// time.
 //
 // Included by each kernel's translation unit, once per instruction set: the
 // unnamed namespace keeps every copy local to its unit.
@@ -21,6 +29,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/cascades.h"
 #include "dsp/dither.h"
@@ -54,67 +63,101 @@ inline typename Lanes::V stageLanes(double* level, double* trend, typename Lanes
     return y;
 }
 
-// Stages j .. j + Lanes::kStages - 1 of the hipass chain.
-template <class Lanes>
-inline void hipassGroup(PipelineState& p, int j, const LaneCoefficients<Lanes>& k) {
+// The lanes of one cascade of kStages stages, and its steps.
+template <class Lanes, int kStages, bool kHipass>
+struct CascadeLanes {
     using L = Lanes;
-    const auto y = stageLanes<L>(p.hipassLevel[j], p.hipassTrend[j], L::loadSlots(p.hipassX[j]), k);
-    L::store(p.hipassSum[j + 1], L::sub(L::loadSlots(p.hipassSum[j]), L::mul(y, k.weight)));
-    L::store(p.hipassX[j + 1], y);
-}
+    using V = typename Lanes::V;
+    static constexpr int kWidth = 2 * Lanes::kStages;
+    static constexpr int kChains = (kStages + Lanes::kStages - 1) / Lanes::kStages;
 
-template <class Lanes>
-inline void lowpassGroup(PipelineState& p, int j, const LaneCoefficients<Lanes>& k) {
-    using L = Lanes;
-    L::store(p.lowpassX[j + 1],
-             stageLanes<L>(p.lowpassLevel[j], p.lowpassTrend[j], L::loadSlots(p.lowpassX[j]), k));
-}
+    alignas(32) double level[kChains][kWidth];
+    alignas(32) double trend[kChains][kWidth];
+    // Row r + 1 holds chain r's outputs; row 0 is unused.
+    alignas(32) double x[kChains + 1][kWidth];
+    alignas(32) double sum[kChains + 1][kWidth];
 
-// Wide lanes take two stages at a time, paired from the bottom so that the
-// pairs of a full step start at even stages (32-byte aligned state); an odd
-// stage left over on top goes to narrow lanes. Groups run from the top down.
-template <class Wide, class Narrow>
-struct StageRunner {
-    LaneCoefficients<Wide> wide;
-    LaneCoefficients<Narrow> narrow;
-    explicit StageRunner(double coef) : wide(coef), narrow(coef) {}
-
-    template <bool kHipass>
-    inline void run(PipelineState& p, int lo, int hi) const {
-        int j = hi;
-        if constexpr (Wide::kStages == 2) {
-            if ((hi - lo) % 2 == 0) group<Narrow, kHipass>(p, j--, narrow);
-            for (; j > lo; j -= 2) group<Wide, kHipass>(p, j - 1, wide);
-        } else {
-            for (; j >= lo; --j) group<Narrow, kHipass>(p, j, narrow);
-        }
+    // The [left, right] pair of stage j in rows that start with chain 0.
+    static double* pairOf(double (*rows)[kWidth], int j) {
+        return rows[j % kChains] + 2 * (j / kChains);
+    }
+    // Where the last stage's output lands (for the hipass, its running sum).
+    const double* output() {
+        return pairOf(kHipass ? sum + 1 : x + 1, kStages - 1);
     }
 
-private:
-    template <class Lanes, bool kHipass>
-    static void group(PipelineState& p, int j, const LaneCoefficients<Lanes>& k) {
+    void clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+    void loadStage(const double (*levels)[2], const double (*trends)[2], int j) {
+        std::memcpy(pairOf(level, j), levels[j], sizeof levels[j]);
+        std::memcpy(pairOf(trend, j), trends[j], sizeof trends[j]);
+    }
+    void storeStage(double (*levels)[2], double (*trends)[2], int j) {
+        std::memcpy(levels[j], pairOf(level, j), sizeof levels[j]);
+        std::memcpy(trends[j], pairOf(trend, j), sizeof trends[j]);
+    }
+
+    // Chain 0's input: the cascade's input for this step beside the outputs
+    // of chain K-1 from the step before. Taken before any chain of the step.
+    V inputs(__m128d fed) const { return L::join(fed, x[kChains]); }
+    V sums(__m128d fed) const { return L::join(fed, sum[kChains]); }
+
+    inline void chain(int r, V x0, V s0, const LaneCoefficients<L>& k) {
+        const V in = r == 0 ? x0 : L::load(x[r]);
+        const V y = stageLanes<L>(level[r], trend[r], in, k);
         if constexpr (kHipass)
-            hipassGroup<Lanes>(p, j, k);
-        else
-            lowpassGroup<Lanes>(p, j, k);
+            L::store(sum[r + 1], L::sub(r == 0 ? s0 : L::load(sum[r]), L::mul(y, k.weight)));
+        L::store(x[r + 1], y);
+    }
+
+    // Chains run from the top down, so each reads the outputs of the chain
+    // below from the step before, before that chain overwrites them.
+    inline void fullStep(V x0, V s0, const LaneCoefficients<L>& k) {
+#pragma GCC unroll 32
+        for (int r = kChains - 1; r >= 0; --r) chain(r, x0, s0, k);
+    }
+
+    // The chains holding stages lo .. hi (within the cascade), if any.
+    void partialStep(int lo, int hi, V x0, V s0, const LaneCoefficients<L>& k) {
+        lo = lo < 0 ? 0 : lo;
+        hi = hi > kStages - 1 ? kStages - 1 : hi;
+        if (lo > hi) return;
+        int top = kChains - 1, bottom = 0;
+        if (hi - lo < kChains && lo / kChains == hi / kChains)
+            top = hi % kChains, bottom = lo % kChains;
+        for (int r = top; r >= bottom; --r) chain(r, x0, s0, k);
     }
 };
 
-inline int smaller(int a, int b) {
+inline int smallerOf(int a, int b) {
     return a < b ? a : b;
 }
-inline int larger(int a, int b) {
-    return a > b ? a : b;
+
+// The working lanes of a block, hidden from the optimizer behind a pointer:
+// as a plain local it would be split into scalars and spilled.
+template <class T>
+inline T* opaque(T* p) {
+    asm("" : "+r"(p));
+    return p;
 }
 
 // One block through the cascades that run in it (at least one).
-template <class Wide, class Narrow, bool kHipass, bool kLowpass, class Sample>
+template <class Lanes, bool kHipass, bool kLowpass, class Sample>
 void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
                  const Sample* const* inputs, Sample* const* outputs, int frames) {
+    using Hipass = CascadeLanes<Lanes, kHipassStages, true>;
+    using Lowpass = CascadeLanes<Lanes, kLowpassStages, false>;
     constexpr int kH = kHipass ? kHipassStages : 0;
     constexpr int kLo = kLowpass ? kLowpassStages : 0;
     constexpr int kS = kH + kLo;
-    const StageRunner<Wide, Narrow> hipass(block.hipassCoef), lowpass(block.lowpassCoef);
+    const LaneCoefficients<Lanes> hipassK(block.hipassCoef), lowpassK(block.lowpassCoef);
+    struct Cascades {
+        Hipass hipass;
+        Lowpass lowpass;
+    } lanesStorage;
+    Cascades* lanes = opaque(&lanesStorage);
+    if constexpr (kHipass) lanes->hipass.clear();
+    if constexpr (kLowpass) lanes->lowpass.clear();
+
     // The substitution uses each sample's noise state before its step, the
     // dither the state after it. One generator runs at the input; the states
     // it reaches wait in a ring for the output, which lags by kS - 1 frames.
@@ -126,33 +169,32 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
     const Sample* in1 = inputs[1];
     Sample* out0 = outputs[0];
     Sample* out1 = outputs[1];
+    __m128d fed = _mm_setzero_pd();
 
     auto feed = [&](int n) {
-        const __m128d sample =
-            substituteTinyPair(_mm_set_pd(static_cast<double>(in1[n]), static_cast<double>(in0[n])),
-                               feedNoise[0], feedNoise[1]);
+        fed = substituteTinyPair(
+            _mm_set_pd(static_cast<double>(in1[n]), static_cast<double>(in0[n])), feedNoise[0],
+            feedNoise[1]);
         advanceNoise(feedNoise[0]);
         advanceNoise(feedNoise[1]);
         if constexpr (sizeof(Sample) == sizeof(float))
             advanced[n % kRing][0] = feedNoise[0], advanced[n % kRing][1] = feedNoise[1];
-        // Whole-slot stores, so that stage 0's loads can take their data from them.
-        _mm_store_pd(kHipass ? p.hipassX[0] : p.lowpassX[0], sample);
-        if constexpr (kHipass) _mm_store_pd(p.hipassSum[0], sample);
     };
-    auto stages = [&](int lo, int hi) {
-        if constexpr (kLowpass) {
-            const int a = lo > kH ? lo - kH : 0, z = hi - kH;
-            if (z >= a) lowpass.template run<false>(p, a, z);
-        }
-        if constexpr (kHipass) {
-            const int z = hi < kH - 1 ? hi : kH - 1;
-            if (z >= lo) hipass.template run<true>(p, lo, z);
-        }
-        if constexpr (kHipass && kLowpass)
-            _mm_store_pd(p.lowpassX[0], _mm_load_pd(p.hipassSum[kH]));
+    // Global stage g: the hipass stages first, then the lowpass stages.
+    auto loadStage = [&](int g) {
+        if (kHipass && g < kH)
+            lanes->hipass.loadStage(p.hipassLevel, p.hipassTrend, g);
+        else if constexpr (kLowpass)
+            lanes->lowpass.loadStage(p.lowpassLevel, p.lowpassTrend, g - kH);
+    };
+    auto storeStage = [&](int g) {
+        if (kHipass && g < kH)
+            lanes->hipass.storeStage(p.hipassLevel, p.hipassTrend, g);
+        else if constexpr (kLowpass)
+            lanes->lowpass.storeStage(p.lowpassLevel, p.lowpassTrend, g - kH);
     };
     auto emit = [&](int n) {
-        const double* last = kLowpass ? p.lowpassX[kLo] : p.hipassSum[kH];
+        const double* last = kLowpass ? lanes->lowpass.output() : lanes->hipass.output();
         if constexpr (sizeof(Sample) == sizeof(float)) {
             const __m128d v =
                 ditherPair(_mm_load_pd(last), advanced[n % kRing][0], advanced[n % kRing][1]);
@@ -166,33 +208,59 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
     };
     // Both inputs of a frame are read at its feed step, before any output of
     // that frame is written: outputs may be the input buffers, even crossed.
-    auto partialStep = [&](int t) {
+    // The lowpass takes the hipass output of the step before, so it runs
+    // first; every chain 0 input is taken before any chain runs.
+    auto step = [&](int t, auto&& runHipass, auto&& runLowpass) {
         if (t < frames) feed(t);
-        stages(larger(0, t - frames + 1), smaller(kS - 1, t));
+        if constexpr (kLowpass) {
+            const __m128d lowFed = kHipass ? _mm_load_pd(lanes->hipass.output()) : fed;
+            const auto x0 = lanes->lowpass.inputs(lowFed);
+            if constexpr (kHipass) {
+                const auto hx0 = lanes->hipass.inputs(fed), hs0 = lanes->hipass.sums(fed);
+                runLowpass(x0);
+                runHipass(hx0, hs0);
+            } else {
+                runLowpass(x0);
+            }
+        } else {
+            runHipass(lanes->hipass.inputs(fed), lanes->hipass.sums(fed));
+        }
+    };
+    auto fullStep = [&](int t) {
+        step(
+            t, [&](auto x0, auto s0) { lanes->hipass.fullStep(x0, s0, hipassK); },
+            [&](auto x0) { lanes->lowpass.fullStep(x0, x0, lowpassK); });
+        emit(t - (kS - 1));
+    };
+    // The stages at work in step t are those from t - frames + 1 up to t.
+    auto edgeStep = [&](int t) {
+        if (t < kS) loadStage(t);
+        const int lo = t - frames + 1, hi = t;
+        step(
+            t, [&](auto x0, auto s0) { lanes->hipass.partialStep(lo, hi, x0, s0, hipassK); },
+            [&](auto x0) { lanes->lowpass.partialStep(lo - kH, hi - kH, x0, x0, lowpassK); });
+        if (lo >= 0 && lo < kS) storeStage(lo);
         if (t >= kS - 1) emit(t - (kS - 1));
     };
 
+    const int end = frames + kS - 1;
     int t = 0;
-    for (const int fill = smaller(kS - 1, frames); t < fill; ++t) partialStep(t);
-    for (; t < frames; ++t) {
-        feed(t);
-        stages(0, kS - 1);
-        emit(t - (kS - 1));
-    }
-    for (const int end = frames + kS - 1; t < end; ++t) partialStep(t);
+    for (const int fill = smallerOf(kS, end); t < fill; ++t) edgeStep(t);
+    for (; t < frames - 1; ++t) fullStep(t);
+    for (; t < end; ++t) edgeStep(t);
     noise[0] = feedNoise[0];
     noise[1] = feedNoise[1];
 }
 
-template <class Wide, class Narrow, class Sample>
+template <class Lanes, class Sample>
 void runBlock(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
               const Sample* const* inputs, Sample* const* outputs, int frames) {
     if (block.hipassRuns && block.lowpassRuns)
-        runPipeline<Wide, Narrow, true, true>(p, block, noise, inputs, outputs, frames);
+        runPipeline<Lanes, true, true>(p, block, noise, inputs, outputs, frames);
     else if (block.hipassRuns)
-        runPipeline<Wide, Narrow, true, false>(p, block, noise, inputs, outputs, frames);
+        runPipeline<Lanes, true, false>(p, block, noise, inputs, outputs, frames);
     else if (block.lowpassRuns)
-        runPipeline<Wide, Narrow, false, true>(p, block, noise, inputs, outputs, frames);
+        runPipeline<Lanes, false, true>(p, block, noise, inputs, outputs, frames);
     else
         runPassThrough(noise, inputs, outputs, frames);
 }
