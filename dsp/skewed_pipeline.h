@@ -49,17 +49,18 @@ struct LaneCoefficients {
           weight(Lanes::broadcast(kHipassWeight)) {}
 };
 
-// One smoothing stage on every lane; returns its output, stores its state.
+// One smoothing stage on every lane: returns its output, updates the level
+// (held in a register) and stores the trend.
 template <class Lanes>
-inline typename Lanes::V stageLanes(double* level, double* trend, typename Lanes::V x,
+inline typename Lanes::V stageLanes(typename Lanes::V& level, double* trend, typename Lanes::V x,
                                     const LaneCoefficients<Lanes>& k) {
     using L = Lanes;
-    const auto oldLevel = L::load(level);
+    const auto oldLevel = level;
     const auto newTrend = L::add(L::mul(L::sub(x, oldLevel), k.c), L::mul(k.d, L::load(trend)));
     const auto p = L::mul(L::add(L::mul(newTrend, k.c), oldLevel), k.d);
     const auto y = L::add(p, L::mul(x, k.c));
     L::store(trend, newTrend);
-    L::store(level, L::add(p, L::mul(y, k.c)));
+    level = L::add(p, L::mul(y, k.c));
     return y;
 }
 
@@ -101,12 +102,17 @@ struct CascadeLanes {
     V inputs(__m128d fed) const { return L::join(fed, x[kChains]); }
     V sums(__m128d fed) const { return L::join(fed, sum[kChains]); }
 
-    inline void chain(int r, V x0, V s0, const LaneCoefficients<L>& k) {
+    inline void chain(int r, V& heldLevel, V x0, V s0, const LaneCoefficients<L>& k) {
         const V in = r == 0 ? x0 : L::load(x[r]);
-        const V y = stageLanes<L>(level[r], trend[r], in, k);
+        const V y = stageLanes<L>(heldLevel, trend[r], in, k);
         if constexpr (kHipass)
             L::store(sum[r + 1], L::sub(r == 0 ? s0 : L::load(sum[r]), L::mul(y, k.weight)));
         L::store(x[r + 1], y);
+    }
+    inline void chain(int r, V x0, V s0, const LaneCoefficients<L>& k) {
+        V held = L::load(level[r]);
+        chain(r, held, x0, s0, k);
+        L::store(level[r], held);
     }
 
     // Chains run from the top down, so each reads the outputs of the chain
@@ -114,6 +120,18 @@ struct CascadeLanes {
     inline void fullStep(V x0, V s0, const LaneCoefficients<L>& k) {
 #pragma GCC unroll 32
         for (int r = kChains - 1; r >= 0; --r) chain(r, x0, s0, k);
+    }
+    // The same with every level held in registers across steps.
+    using HeldLevels = V[kChains];
+    void holdLevels(HeldLevels& held) const {
+        for (int r = 0; r < kChains; ++r) held[r] = L::load(level[r]);
+    }
+    void releaseLevels(const HeldLevels& held) {
+        for (int r = 0; r < kChains; ++r) L::store(level[r], held[r]);
+    }
+    inline void fullStep(HeldLevels& held, V x0, V s0, const LaneCoefficients<L>& k) {
+#pragma GCC unroll 32
+        for (int r = kChains - 1; r >= 0; --r) chain(r, held[r], x0, s0, k);
     }
 
     // The chains holding stages lo .. hi (within the cascade), if any.
@@ -149,6 +167,7 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
     constexpr int kH = kHipass ? kHipassStages : 0;
     constexpr int kLo = kLowpass ? kLowpassStages : 0;
     constexpr int kS = kH + kLo;
+    constexpr bool kHoldLevels = kLowpass && !kHipass;
     const LaneCoefficients<Lanes> hipassK(block.hipassCoef), lowpassK(block.lowpassCoef);
     struct Cascades {
         Hipass hipass;
@@ -246,6 +265,22 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
     const int end = frames + kS - 1;
     int t = 0;
     for (const int fill = smallerOf(kS, end); t < fill; ++t) edgeStep(t);
+    if constexpr (kHoldLevels) {
+        // The lowpass alone waits on each stage's recurrence more than on the
+        // processor's throughput: its levels stay in registers, with no trip
+        // through memory on that path.
+        if (t < frames - 1) {
+            typename Lowpass::HeldLevels held;
+            lanes->lowpass.holdLevels(held);
+            for (; t < frames - 1; ++t) {
+                step(
+                    t, [](auto, auto) {},
+                    [&](auto x0) { lanes->lowpass.fullStep(held, x0, x0, lowpassK); });
+                emit(t - (kS - 1));
+            }
+            lanes->lowpass.releaseLevels(held);
+        }
+    }
     for (; t < frames - 1; ++t) fullStep(t);
     for (; t < end; ++t) edgeStep(t);
     noise[0] = feedNoise[0];
