@@ -18,6 +18,10 @@ struct AvxLanes {
     static V join(__m128d fed, const double* row) {
         return _mm256_insertf128_pd(_mm256_castpd128_pd256(fed), _mm_load_pd(row), 1);
     }
+    // v with the [left, right] pair of stage `index` (0 or 1) replaced.
+    static V withPair(V v, int index, __m128d pair) {
+        return index == 0 ? _mm256_insertf128_pd(v, pair, 0) : _mm256_insertf128_pd(v, pair, 1);
+    }
     static V broadcast(double x) { return _mm256_set1_pd(x); }
     static V add(V a, V b) { return _mm256_add_pd(a, b); }
     static V sub(V a, V b) { return _mm256_sub_pd(a, b); }

@@ -88,9 +88,12 @@ struct CascadeLanes {
     }
 
     void clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+    // Rewrites the whole register's row, so that the chain's next load can
+    // take its data straight from this store.
     void loadStage(const double (*levels)[2], const double (*trends)[2], int j) {
-        std::memcpy(pairOf(level, j), levels[j], sizeof levels[j]);
-        std::memcpy(pairOf(trend, j), trends[j], sizeof trends[j]);
+        const int r = j % kChains, lane = j / kChains;
+        L::store(level[r], L::withPair(L::load(level[r]), lane, _mm_loadu_pd(levels[j])));
+        L::store(trend[r], L::withPair(L::load(trend[r]), lane, _mm_loadu_pd(trends[j])));
     }
     void storeStage(double (*levels)[2], double (*trends)[2], int j) {
         std::memcpy(levels[j], pairOf(level, j), sizeof levels[j]);

@@ -13,6 +13,7 @@ struct Sse2Lanes {
     static void store(double* p, V v) { _mm_store_pd(p, v); }
     // A cascade of these has one chain per stage: chain 0 takes just its input.
     static V join(__m128d fed, const double*) { return fed; }
+    static V withPair(V, int, __m128d pair) { return pair; }
     static V broadcast(double x) { return _mm_set1_pd(x); }
     static V add(V a, V b) { return _mm_add_pd(a, b); }
     static V sub(V a, V b) { return _mm_sub_pd(a, b); }
