@@ -30,15 +30,15 @@ struct AvxLanes {
 
 }  // namespace
 
-void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+void runAvxKernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                   const float* const* inputs, float* const* outputs, int32_t frames) {
-    runBlock<AvxLanes>(p, block, noise, inputs, outputs, frames);
+    runBlock<AvxLanes>(state, block, noise, inputs, outputs, frames);
     _mm256_zeroupper();
 }
 
-void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+void runAvxKernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                   const double* const* inputs, double* const* outputs, int32_t frames) {
-    runBlock<AvxLanes>(p, block, noise, inputs, outputs, frames);
+    runBlock<AvxLanes>(state, block, noise, inputs, outputs, frames);
     _mm256_zeroupper();
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dsp/pipeline_state.h"
+#include "dsp/signal_state.h"
 
 namespace dsp {
 
@@ -20,18 +20,25 @@ bool kernelAvailable(Kernel kernel);
 // The fastest available kernel, decided once.
 Kernel fastestKernel();
 
+// The coefficients of one block and which cascades run in it.
+struct PipelineBlock {
+    double hipassCoef, lowpassCoef;
+    bool hipassRuns, lowpassRuns;
+};
+
 // Longest block a kernel takes at once: its step count, frames plus the
 // pipeline length, stays within an int.
 constexpr int32_t kMaxKernelFrames = 1 << 30;
 
+// The kernels take each stage's memories from `state` and put them back;
 // noise holds the left and right noise states, advanced once per frame.
-void runSse2Kernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+void runSse2Kernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                    const float* const* inputs, float* const* outputs, int32_t frames);
-void runSse2Kernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+void runSse2Kernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                    const double* const* inputs, double* const* outputs, int32_t frames);
-void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+void runAvxKernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                   const float* const* inputs, float* const* outputs, int32_t frames);
-void runAvxKernel(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+void runAvxKernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                   const double* const* inputs, double* const* outputs, int32_t frames);
 
 }  // namespace dsp

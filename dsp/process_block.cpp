@@ -42,10 +42,6 @@ void processSkewed(SignalState& state, const BlockValues& values, const Sample* 
     if (block.hipassRuns) state.hipassCleared = false;
     if (block.lowpassRuns) state.lowpassCleared = false;
 
-    // With neither cascade running the kernels touch no stage state.
-    const bool cascadesRun = block.hipassRuns || block.lowpassRuns;
-    PipelineState pipeline;
-    if (cascadesRun) gatherPipeline(state, pipeline);
     uint32_t noise[2] = {state.noiseStateL, state.noiseStateR};
     // Draining and refilling the pipeline between pieces changes no result.
     for (int32_t done = 0; done < frames;) {
@@ -54,13 +50,12 @@ void processSkewed(SignalState& state, const BlockValues& values, const Sample* 
         Sample* out[2] = {outputs[0] + done, outputs[1] + done};
 #if defined(VASKEL2_AVX_KERNEL)
         if (kernel == Kernel::Avx)
-            runAvxKernel(pipeline, block, noise, in, out, n);
+            runAvxKernel(state, block, noise, in, out, n);
         else
 #endif
-            runSse2Kernel(pipeline, block, noise, in, out, n);
+            runSse2Kernel(state, block, noise, in, out, n);
         done += n;
     }
-    if (cascadesRun) scatterPipeline(pipeline, state);
     state.noiseStateL = noise[0];
     state.noiseStateR = noise[1];
 }

@@ -16,7 +16,7 @@
 // fill them run a spare stage whose results nobody reads.
 //
 // Filling and draining: a step may compute every lane, wanted or not. A
-// stage's memories are loaded into its lanes from the pipeline state on the
+// stage's memories are loaded into its lanes from the signal state on the
 // step it takes its first sample, and stored back after the step of its last,
 // so what its lanes computed before or after does not matter. Steps at the
 // edges of the block still skip the chains with no stage at work, to save
@@ -33,9 +33,9 @@
 
 #include "dsp/cascades.h"
 #include "dsp/dither.h"
+#include "dsp/kernels.h"
 #include "dsp/noise.h"
 #include "dsp/pass_through.h"
-#include "dsp/pipeline_state.h"
 
 namespace dsp {
 namespace {
@@ -64,6 +64,11 @@ inline typename Lanes::V stageLanes(typename Lanes::V& level, double* trend, typ
     return y;
 }
 
+// One cascade's memories in the signal state.
+struct StageMemories {
+    double *levelL, *levelR, *trendL, *trendR;
+};
+
 // The lanes of one cascade of kStages stages, and its steps.
 template <class Lanes, int kStages, bool kHipass>
 struct CascadeLanes {
@@ -79,25 +84,28 @@ struct CascadeLanes {
     alignas(32) double sum[kChains + 1][kWidth];
 
     // The [left, right] pair of stage j in rows that start with chain 0.
-    static double* pairOf(double (*rows)[kWidth], int j) {
+    template <class Row>
+    static Row* pairOf(Row (*rows)[kWidth], int j) {
         return rows[j % kChains] + 2 * (j / kChains);
     }
     // Where the last stage's output lands (for the hipass, its running sum).
-    const double* output() {
-        return pairOf(kHipass ? sum + 1 : x + 1, kStages - 1);
-    }
+    const double* output() { return pairOf(kHipass ? sum + 1 : x + 1, kStages - 1); }
 
     void clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
     // Rewrites the whole register's row, so that the chain's next load can
     // take its data straight from this store.
-    void loadStage(const double (*levels)[2], const double (*trends)[2], int j) {
+    void loadStage(const StageMemories& m, int j) {
         const int r = j % kChains, lane = j / kChains;
-        L::store(level[r], L::withPair(L::load(level[r]), lane, _mm_loadu_pd(levels[j])));
-        L::store(trend[r], L::withPair(L::load(trend[r]), lane, _mm_loadu_pd(trends[j])));
+        L::store(level[r],
+                 L::withPair(L::load(level[r]), lane, _mm_set_pd(m.levelR[j], m.levelL[j])));
+        L::store(trend[r],
+                 L::withPair(L::load(trend[r]), lane, _mm_set_pd(m.trendR[j], m.trendL[j])));
     }
-    void storeStage(double (*levels)[2], double (*trends)[2], int j) {
-        std::memcpy(levels[j], pairOf(level, j), sizeof levels[j]);
-        std::memcpy(trends[j], pairOf(trend, j), sizeof trends[j]);
+    void storeStage(const StageMemories& m, int j) const {
+        const double* lv = pairOf(level, j);
+        const double* tr = pairOf(trend, j);
+        m.levelL[j] = lv[0], m.levelR[j] = lv[1];
+        m.trendL[j] = tr[0], m.trendR[j] = tr[1];
     }
 
     // Chain 0's input: the cascade's input for this step beside the outputs
@@ -149,10 +157,6 @@ struct CascadeLanes {
     }
 };
 
-inline int smallerOf(int a, int b) {
-    return a < b ? a : b;
-}
-
 // The working lanes of a block, hidden from the optimizer behind a pointer:
 // as a plain local it would be split into scalars and spilled.
 template <class T>
@@ -163,7 +167,7 @@ inline T* opaque(T* p) {
 
 // One block through the cascades that run in it (at least one).
 template <class Lanes, bool kHipass, bool kLowpass, class Sample>
-void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                  const Sample* const* inputs, Sample* const* outputs, int frames) {
     using Hipass = CascadeLanes<Lanes, kHipassStages, true>;
     using Lowpass = CascadeLanes<Lanes, kLowpassStages, false>;
@@ -194,26 +198,30 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
     __m128d fed = _mm_setzero_pd();
 
     auto feed = [&](int n) {
-        fed = substituteTinyPair(
-            _mm_set_pd(static_cast<double>(in1[n]), static_cast<double>(in0[n])), feedNoise[0],
-            feedNoise[1]);
+        fed =
+            substituteTinyPair(_mm_set_pd(static_cast<double>(in1[n]), static_cast<double>(in0[n])),
+                               feedNoise[0], feedNoise[1]);
         advanceNoise(feedNoise[0]);
         advanceNoise(feedNoise[1]);
         if constexpr (sizeof(Sample) == sizeof(float))
             advanced[n % kRing][0] = feedNoise[0], advanced[n % kRing][1] = feedNoise[1];
     };
     // Global stage g: the hipass stages first, then the lowpass stages.
+    const StageMemories hipassMemories{state.hipassLevelL, state.hipassLevelR, state.hipassTrendL,
+                                       state.hipassTrendR};
+    const StageMemories lowpassMemories{state.lowpassLevelL, state.lowpassLevelR,
+                                        state.lowpassTrendL, state.lowpassTrendR};
     auto loadStage = [&](int g) {
         if (kHipass && g < kH)
-            lanes->hipass.loadStage(p.hipassLevel, p.hipassTrend, g);
+            lanes->hipass.loadStage(hipassMemories, g);
         else if constexpr (kLowpass)
-            lanes->lowpass.loadStage(p.lowpassLevel, p.lowpassTrend, g - kH);
+            lanes->lowpass.loadStage(lowpassMemories, g - kH);
     };
     auto storeStage = [&](int g) {
         if (kHipass && g < kH)
-            lanes->hipass.storeStage(p.hipassLevel, p.hipassTrend, g);
+            lanes->hipass.storeStage(hipassMemories, g);
         else if constexpr (kLowpass)
-            lanes->lowpass.storeStage(p.lowpassLevel, p.lowpassTrend, g - kH);
+            lanes->lowpass.storeStage(lowpassMemories, g - kH);
     };
     auto emit = [&](int n) {
         const double* last = kLowpass ? lanes->lowpass.output() : lanes->hipass.output();
@@ -248,11 +256,13 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
             runHipass(lanes->hipass.inputs(fed), lanes->hipass.sums(fed));
         }
     };
-    auto fullStep = [&](int t) {
+    auto fullStepWith = [&](int t, auto&& runLowpass) {
         step(
-            t, [&](auto x0, auto s0) { lanes->hipass.fullStep(x0, s0, hipassK); },
-            [&](auto x0) { lanes->lowpass.fullStep(x0, x0, lowpassK); });
+            t, [&](auto x0, auto s0) { lanes->hipass.fullStep(x0, s0, hipassK); }, runLowpass);
         emit(t - (kS - 1));
+    };
+    auto fullStep = [&](int t) {
+        fullStepWith(t, [&](auto x0) { lanes->lowpass.fullStep(x0, x0, lowpassK); });
     };
     // The stages at work in step t are those from t - frames + 1 up to t.
     auto edgeStep = [&](int t) {
@@ -265,9 +275,10 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
         if (t >= kS - 1) emit(t - (kS - 1));
     };
 
+    // frames >= 1, so every stage takes its first sample before the end.
     const int end = frames + kS - 1;
     int t = 0;
-    for (const int fill = smallerOf(kS, end); t < fill; ++t) edgeStep(t);
+    for (; t < kS; ++t) edgeStep(t);
     if constexpr (kHoldLevels) {
         // The lowpass alone waits on each stage's recurrence more than on the
         // processor's throughput: its levels stay in registers, with no trip
@@ -275,12 +286,8 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
         if (t < frames - 1) {
             typename Lowpass::HeldLevels held;
             lanes->lowpass.holdLevels(held);
-            for (; t < frames - 1; ++t) {
-                step(
-                    t, [](auto, auto) {},
-                    [&](auto x0) { lanes->lowpass.fullStep(held, x0, x0, lowpassK); });
-                emit(t - (kS - 1));
-            }
+            for (; t < frames - 1; ++t)
+                fullStepWith(t, [&](auto x0) { lanes->lowpass.fullStep(held, x0, x0, lowpassK); });
             lanes->lowpass.releaseLevels(held);
         }
     }
@@ -291,14 +298,14 @@ void runPipeline(PipelineState& p, const PipelineBlock& block, uint32_t noise[2]
 }
 
 template <class Lanes, class Sample>
-void runBlock(PipelineState& p, const PipelineBlock& block, uint32_t noise[2],
+void runBlock(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
               const Sample* const* inputs, Sample* const* outputs, int frames) {
     if (block.hipassRuns && block.lowpassRuns)
-        runPipeline<Lanes, true, true>(p, block, noise, inputs, outputs, frames);
+        runPipeline<Lanes, true, true>(state, block, noise, inputs, outputs, frames);
     else if (block.hipassRuns)
-        runPipeline<Lanes, true, false>(p, block, noise, inputs, outputs, frames);
+        runPipeline<Lanes, true, false>(state, block, noise, inputs, outputs, frames);
     else if (block.lowpassRuns)
-        runPipeline<Lanes, false, true>(p, block, noise, inputs, outputs, frames);
+        runPipeline<Lanes, false, true>(state, block, noise, inputs, outputs, frames);
     else
         runPassThrough(noise, inputs, outputs, frames);
 }
