@@ -1,4 +1,5 @@
 // The program name, the identity texts and the capability answers.
+#include "core/identity.h"
 #include "effect/vaskel2.h"
 #include "host/bounded_text.h"
 
@@ -12,23 +13,25 @@ void Vaskel2::getProgramName(char* name) {
 
 bool Vaskel2::getEffectName(char* name) {
     if (!name) return false;
-    copyBounded(name, "Vaskel2", kVstMaxEffectNameLen);
+    copyBounded(name, core::kEffectName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool Vaskel2::getVendorString(char* text) {
     if (!text) return false;
-    copyBounded(text, "quorvane", kVstMaxVendorStrLen);
+    copyBounded(text, core::kVendor, kVstMaxVendorStrLen);
     return true;
 }
 
 bool Vaskel2::getProductString(char* text) {
     if (!text) return false;
-    copyBounded(text, "quorvane Vaskel2", kVstMaxProductStrLen);
+    copyBounded(text, core::kProductName, kVstMaxProductStrLen);
     return true;
 }
 
-VstInt32 Vaskel2::getVendorVersion() { return VASKEL2_VENDOR_VERSION; }
+VstInt32 Vaskel2::getVendorVersion() {
+    return core::kVendorVersion;
+}
 
 // Yes only for an exact, case-sensitive member of canDoStrings; never undecided.
 VstInt32 Vaskel2::canDo(char* text) {
@@ -36,4 +39,6 @@ VstInt32 Vaskel2::canDo(char* text) {
     return canDoStrings.count(text) ? 1 : -1;
 }
 
-VstInt32 Vaskel2::getPlugCategory() { return kPlugCategEffect; }
+VstInt32 Vaskel2::getPlugCategory() {
+    return kPlugCategEffect;
+}

@@ -2,15 +2,9 @@
 #include "effect/vaskel2.h"
 #include "host/bounded_text.h"
 
-namespace {
-
-const char* const kParameterNames[Vaskel2::kNumParams] = {"Lowpass", "Hipass"};
-
-}  // namespace
-
 std::atomic<float>* Vaskel2::parameter(VstInt32 index) {
-    if (index == 0) return &lowpass;
-    if (index == 1) return &hipass;
+    if (index == core::kLowpassId) return &lowpass;
+    if (index == core::kHipassId) return &hipass;
     return nullptr;
 }
 
@@ -33,5 +27,6 @@ void Vaskel2::getParameterDisplay(VstInt32 index, char* text) {
 }
 
 void Vaskel2::getParameterName(VstInt32 index, char* text) {
-    if (text && parameter(index)) copyBounded(text, kParameterNames[index], kVstMaxParamStrLen);
+    if (text && parameter(index))
+        copyBounded(text, core::kParameters[index].name, kVstMaxParamStrLen);
 }

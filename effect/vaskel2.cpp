@@ -2,17 +2,15 @@
 
 #include <cstdlib>
 
-#include "dsp/block_values.h"
-#include "dsp/process_block.h"
-#include "effect/seed_noise.h"
+#include "core/new_signal.h"
+#include "core/run_block.h"
 #include "host/bounded_text.h"
 
 Vaskel2::Vaskel2(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, kNumPrograms, kNumParams), lowpass(1.0f), hipass(0.0f) {
-    // The cascade memories start at zero with both cleared flags false, as
-    // the signal state's initializers give them.
-    seedNoise(signal.noiseStateL);
-    seedNoise(signal.noiseStateR);
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
+      lowpass(core::Settings{}.lowpass),
+      hipass(core::Settings{}.hipass),
+      signal(core::newSignalState()) {
     canDoStrings.insert("plugAsChannelInsert");
     canDoStrings.insert("plugAsSend");
     canDoStrings.insert("x2in2out");
@@ -25,7 +23,9 @@ Vaskel2::Vaskel2(audioMasterCallback audioMaster)
     copyBounded(programName, "Default", kVstMaxProgNameLen);
 }
 
-Vaskel2::~Vaskel2() { std::free(chunkBuffer); }
+Vaskel2::~Vaskel2() {
+    std::free(chunkBuffer);
+}
 
 namespace {
 
@@ -36,18 +36,24 @@ bool buffersPresent(Sample** inputs, Sample** outputs) {
 
 }  // namespace
 
+core::Settings Vaskel2::settings() const {
+    core::Settings s;
+    s.lowpass = lowpass.load(std::memory_order_relaxed);
+    s.hipass = hipass.load(std::memory_order_relaxed);
+    return s;
+}
+
+// Both parameters are read once, at the start of the block.
 void Vaskel2::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-    const dsp::BlockValues values =
-        dsp::blockValues(getSampleRate(), lowpass.load(std::memory_order_relaxed),
-                         hipass.load(std::memory_order_relaxed));
+    const core::Settings s = settings();
     if (sampleFrames <= 0 || !buffersPresent(inputs, outputs)) return;
-    dsp::processBlock(signal, values, inputs, outputs, sampleFrames);
+    core::runBlock(signal, getSampleRate(), s, inputs, outputs,
+                   static_cast<uint32_t>(sampleFrames));
 }
 
 void Vaskel2::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) {
-    const dsp::BlockValues values =
-        dsp::blockValues(getSampleRate(), lowpass.load(std::memory_order_relaxed),
-                         hipass.load(std::memory_order_relaxed));
+    const core::Settings s = settings();
     if (sampleFrames <= 0 || !buffersPresent(inputs, outputs)) return;
-    dsp::processBlock(signal, values, inputs, outputs, sampleFrames);
+    core::runBlock(signal, getSampleRate(), s, inputs, outputs,
+                   static_cast<uint32_t>(sampleFrames));
 }

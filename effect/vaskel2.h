@@ -1,11 +1,13 @@
 // The effect instance: two parameters, one program name, the capability set
-// and the signal state. It holds its state and forwards to dsp/.
+// and the signal state. It holds its state and forwards to the core.
 #pragma once
 
 #include <atomic>
 #include <set>
 #include <string>
 
+#include "core/parameters.h"
+#include "core/state_chunk.h"
 #include "dsp/signal_state.h"
 #include "host/audio_effect_x.h"
 
@@ -39,9 +41,9 @@ public:
     VstInt32 getPlugCategory() override;
 
     static constexpr VstInt32 kNumPrograms = 0;
-    static constexpr VstInt32 kNumParams = 2;
+    static constexpr VstInt32 kNumParams = core::kParameterCount;
     static constexpr VstInt32 kUniqueId = fourCharCode('v', 's', 'k', '2');
-    static constexpr VstInt32 kChunkSize = 8;
+    static constexpr VstInt32 kChunkSize = core::kStateSize;
 
 private:
     char programName[kVstMaxProgNameLen + 1];
@@ -54,4 +56,5 @@ private:
     unsigned char* chunkBuffer = nullptr;
 
     std::atomic<float>* parameter(VstInt32 index);
+    core::Settings settings() const;
 };
