@@ -21,14 +21,14 @@ struct GuardedText {
     // Exactly want, then zero bytes up to and including index limit, then guard.
     testing::AssertionResult holds(const std::string& want) const {
         for (size_t i = 0; i < bytes.size(); ++i) {
-            const unsigned char expected = i < want.size()            ? want[i]
-                                           : i <= size_t(limit)       ? 0
-                                                                      : kGuard;
+            const unsigned char expected = i < want.size()      ? want[i]
+                                           : i <= size_t(limit) ? 0
+                                                                : kGuard;
             if (static_cast<unsigned char>(bytes[i]) != expected)
                 return testing::AssertionFailure()
                        << "byte " << i << " is " << int(static_cast<unsigned char>(bytes[i]))
-                       << ", want " << int(expected) << " (text \"" << want << "\", limit "
-                       << limit << ")";
+                       << ", want " << int(expected) << " (text \"" << want << "\", limit " << limit
+                       << ")";
         }
         return testing::AssertionSuccess();
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "change_session.h"
 #include "effect_record.h"
 #include "plugin_library.h"
 #include "reference_effect.h"
@@ -46,8 +47,8 @@ void runVectorBlock(EffectRecord& fx, const VectorBlock& block) {
         for (int i = 0; i < n; ++i) {
             const T got = outputs[ch][i], want = fromBits<T>(block.output[ch][i]);
             const bool same = sizeof(T) == 4 ? sameFloat(got, want) : sameDouble(got, want);
-            ASSERT_TRUE(same) << "channel " << ch << " frame " << i << ": got " << got
-                              << ", want " << want;
+            ASSERT_TRUE(same) << "channel " << ch << " frame " << i << ": got " << got << ", want "
+                              << want;
         }
 }
 
@@ -92,6 +93,23 @@ TEST(Processing, MatchesTheReferenceOverRandomSessions) {
         EffectRecord fx(library);
         ASSERT_NE(fx.get(), nullptr);
         EXPECT_EQ(compareRandomSession(fx, reference, seed), "");
+    }
+}
+
+// Blocks split where parameters change, NaN and infinite samples among the
+// material: the record matches the transcription split the same way.
+TEST(Processing, MatchesTheReferenceWithChangesInsideBlocks) {
+    PluginLibrary library(pluginPath());
+    ASSERT_TRUE(library.loaded());
+    for (uint32_t seed = 200; seed < 206; ++seed) {
+        ReferenceEffect reference;
+        std::srand(seed);
+        reference.seedFromRand();
+        std::srand(seed);
+        EffectRecord fx(library);
+        ASSERT_NE(fx.get(), nullptr);
+        SplitAtChanges split(fx);
+        EXPECT_EQ(compareChangeSessions(split, reference, seed), "");
     }
 }
 

@@ -1,10 +1,13 @@
 #include "random_session.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <vector>
 
+#include "change_session.h"
 #include "dsp/noise_chunk.h"
 #include "reference_effect.h"
 #include "test_vectors.h"
@@ -74,8 +77,15 @@ struct Session {
                 return below(2) ? 0.0 : -0.0;
             case 3:
                 return uniform(-2.0e-23, 2.0e-23);
-            default:
+            case 4:
                 return below(4) ? uniform(-1.0, 1.0) : 1.0e-30 * uniform(-1.0, 1.0);
+            default: {
+                // Levels with the odd NaN or infinity among them.
+                const double special[] = {std::numeric_limits<double>::quiet_NaN(),
+                                          std::numeric_limits<double>::infinity(),
+                                          -std::numeric_limits<double>::infinity()};
+                return below(50) ? uniform(-1.0, 1.0) : special[below(3)];
+            }
         }
     }
 };
@@ -98,10 +108,14 @@ struct ReferenceSubject : ProcessingSubject {
 };
 
 constexpr int kMaterials = 5;
+// Sessions with changes inside blocks also feed NaN and infinite samples.
+constexpr int kMaterialsWithSpecials = kMaterials + 1;
 
-template <typename T>
-std::string runBlock(Session& s, ProcessingSubject& subject, ProcessingSubject& reference,
-                     int frames, int kind) {
+// Runs one block of material `kind` through both: the subject's buffers are
+// the same memory at random, the reference's always separate.
+template <typename T, class RunSubject, class RunReference>
+std::string runBlockWith(Session& s, RunSubject runSubject, RunReference runReference, int frames,
+                         int kind) {
     std::vector<T> in[2], out[2], refIn[2], refOut[2];
     for (int ch = 0; ch < 2; ++ch) {
         in[ch].resize(frames + 1);
@@ -115,8 +129,8 @@ std::string runBlock(Session& s, ProcessingSubject& subject, ProcessingSubject& 
     T* outPtr[2] = {inPlace ? in[0].data() : out[0].data(), inPlace ? in[1].data() : out[1].data()};
     T* refInPtr[2] = {refIn[0].data(), refIn[1].data()};
     T* refOutPtr[2] = {refOut[0].data(), refOut[1].data()};
-    subject.process(inPtr, outPtr, frames);
-    reference.process(refInPtr, refOutPtr, frames);
+    runSubject(inPtr, outPtr, frames);
+    runReference(refInPtr, refOutPtr, frames);
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < frames; ++n) {
             const T got = outPtr[ch][n], want = refOut[ch][n];
@@ -130,6 +144,14 @@ std::string runBlock(Session& s, ProcessingSubject& subject, ProcessingSubject& 
             }
         }
     return "";
+}
+
+template <typename T>
+std::string runBlock(Session& s, ProcessingSubject& subject, ProcessingSubject& reference,
+                     int frames, int kind) {
+    return runBlockWith<T>(
+        s, [&](T** in, T** out, int n) { subject.process(in, out, n); },
+        [&](T** in, T** out, int n) { reference.process(in, out, n); }, frames, kind);
 }
 
 }  // namespace
@@ -201,4 +223,121 @@ std::vector<int> passThroughBoundaries() {
     for (int chunks : {1, 2, 3})
         for (int offset : {-1, 0, 1}) lengths.push_back(chunks * dsp::kNoiseChunk + offset);
     return lengths;
+}
+
+float nearestFloat(double value) {
+    // FLT_MAX plus half its last step: from there on the nearest is infinite.
+    constexpr double kOverflow = 0x1.ffffffp127;
+    if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(std::clamp(value, double(-FLT_MAX), double(FLT_MAX)));
+}
+
+template <class Sample>
+void SplitAtChanges::run(Sample** inputs, Sample** outputs, int32_t frames,
+                         const ChangeList& changes) {
+    size_t next = 0;
+    auto applyUpTo = [&](int32_t frame) {
+        for (; next < changes.size() && changes[next].frame <= frame; ++next)
+            if (changes[next].id < 2) values[changes[next].id] = nearestFloat(changes[next].value);
+        inner.setParameters(values[0], values[1]);
+    };
+    for (int32_t at = 0; at < frames;) {
+        applyUpTo(at);
+        int32_t end = frames;
+        if (next < changes.size() && changes[next].frame < frames) end = changes[next].frame;
+        Sample* in[2] = {inputs[0] + at, inputs[1] + at};
+        Sample* out[2] = {outputs[0] + at, outputs[1] + at};
+        inner.process(in, out, end - at);
+        at = end;
+    }
+    applyUpTo(std::numeric_limits<int32_t>::max());
+}
+
+void SplitAtChanges::process(float** inputs, float** outputs, int32_t frames,
+                             const ChangeList& changes) {
+    run(inputs, outputs, frames, changes);
+}
+
+void SplitAtChanges::process(double** inputs, double** outputs, int32_t frames,
+                             const ChangeList& changes) {
+    run(inputs, outputs, frames, changes);
+}
+
+namespace {
+
+double changeValue(Session& s) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double special[] = {std::nan(""), kInfinity,       -kInfinity, 1e300,
+                              -1e300,       0x1.fffffe8p127, 4.9e-324,   -0.0};
+    switch (s.below(8)) {
+        case 0:
+            return special[s.below(8)];
+        case 1:
+            return s.uniform(-1.0, 2.0);
+        case 2:
+            return s.below(2) ? 0.0 : 1.0;
+        default:
+            return s.uniform(0.0, 1.0);
+    }
+}
+
+ChangeList randomChanges(Session& s, int frames, const ChangeSessionShape& shape) {
+    ChangeList changes;
+    const int count = s.below(shape.maxChanges + 1);
+    for (int i = 0; i < count; ++i) {
+        ParameterChange c;
+        // Mostly inside the block, sometimes at or past its end.
+        c.frame = s.below(8) ? s.below(frames + 1) : frames + s.below(3);
+        c.id = shape.unknownIds && s.below(10) == 0 ? 2 + s.below(100) : s.below(2);
+        c.value = changeValue(s);
+        changes.push_back(c);
+        // The odd second change at the same frame: the last one wins.
+        if (s.below(5) == 0) changes.push_back({c.frame, c.id, changeValue(s)});
+    }
+    std::stable_sort(
+        changes.begin(), changes.end(),
+        [](const ParameterChange& a, const ParameterChange& b) { return a.frame < b.frame; });
+    return changes;
+}
+
+}  // namespace
+
+std::string compareChangeSessions(ChangingSubject& subject, ChangingSubject& reference,
+                                  uint32_t seed, const ChangeSessionShape& shape) {
+    SessionShape blockShape;
+    blockShape.maxFrames = shape.maxFrames;
+    Session s{std::mt19937(seed), blockShape};
+    for (int b = 0; b < shape.blocks; ++b) {
+        const int frames = s.frames();
+        const ChangeList changes = randomChanges(s, frames, shape);
+        const bool floatBlock = s.below(2) || !shape.doublePath;
+        const int kind = s.below(kMaterialsWithSpecials);
+        auto run = [&](auto* sample) {
+            using T = std::remove_pointer_t<decltype(sample)>;
+            return runBlockWith<T>(
+                s, [&](T** in, T** out, int n) { subject.process(in, out, n, changes); },
+                [&](T** in, T** out, int n) { reference.process(in, out, n, changes); }, frames,
+                kind);
+        };
+        const std::string mismatch =
+            floatBlock ? run(static_cast<float*>(nullptr)) : run(static_cast<double*>(nullptr));
+        if (!mismatch.empty()) {
+            std::ostringstream msg;
+            msg.precision(17);
+            msg << "seed " << seed << ", block " << b << " with " << changes.size() << " changes:";
+            for (const ParameterChange& c : changes)
+                msg << " [frame " << c.frame << " id " << c.id << " = " << c.value << "]";
+            msg << ": " << mismatch;
+            return msg.str();
+        }
+    }
+    return "";
+}
+
+std::string compareChangeSessions(ChangingSubject& subject, ReferenceEffect& reference,
+                                  uint32_t seed, const ChangeSessionShape& shape) {
+    ReferenceSubject transcription(reference);
+    SplitAtChanges split(transcription);
+    return compareChangeSessions(subject, split, seed, shape);
 }
