@@ -73,7 +73,14 @@ clap_process_status processBlock(Instance& instance, const clap_process* process
     EventChanges changes(process->in_events, instance.settings);
     const clap_audio_buffer* input = process->audio_inputs_count ? process->audio_inputs : nullptr;
     clap_audio_buffer* output = process->audio_outputs_count ? process->audio_outputs : nullptr;
+    // No output is ever constant; writing the port's mask is safe whatever its buffers.
+    if (output) output->constant_mask = 0;
     const uint32_t frames = process->frames_count;
+    if (frames == 0) {
+        // Nothing to write, whatever the buffers: only the events.
+        changes.applyRest();
+        return CLAP_PROCESS_CONTINUE;
+    }
     float* const* in32 = channels32(input);
     double* const* in64 = channels64(input);
     float* const* out32 = channels32(output);
@@ -96,7 +103,6 @@ clap_process_status processBlock(Instance& instance, const clap_process* process
         changes.applyRest();
         return CLAP_PROCESS_ERROR;
     }
-    output->constant_mask = 0;
     return CLAP_PROCESS_CONTINUE;
 }
 

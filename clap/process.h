@@ -17,10 +17,10 @@ namespace clapfx {
 //     runs the block on silence.
 //   - No usable output: nothing is written and the signal does not move; the
 //     events still apply, and the answer is CLAP_PROCESS_ERROR.
-//   - 0 frames apply the events and write nothing.
+//   - 0 frames apply the events and write nothing, whatever the buffers.
 // Otherwise CLAP_PROCESS_CONTINUE: the output is never digital silence (near
-// silence becomes noise), so the host must keep calling. The output's
-// constant_mask is set to 0.
+// silence becomes noise), so the host must keep calling. The output port's
+// constant_mask is set to 0 whenever there is an output port.
 clap_process_status processBlock(Instance& instance, const clap_process* process);
 
 // Applies every parameter value event of the list (which may be null) at once.
