@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds the plug-in for Linux x86-64 (VST 2, LV2
 # and CLAP), Windows 32-bit and Windows 64-bit (VST 2 and CLAP) with the
-# release archive of each,
-# then runs the demo through the command-line host: a short generated signal
-# through the freshly built plug-in, and its response plot.
+# release archive of each, then runs the demo through the command-line host:
+# a short generated signal through the freshly built plug-in, and its
+# response plot.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/install-deps.sh
