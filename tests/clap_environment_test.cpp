@@ -17,6 +17,7 @@
 #include "allocation_counter.h"
 #include "clap_fixture.h"
 #include "float_environment.h"
+#include "host_modes.h"
 #if defined(_WIN32) && !defined(_WIN64)
 #include "misaligned_call.h"
 #endif
@@ -25,29 +26,12 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Everything a session hands back, in labelled sections.
-struct Transcript {
-    std::vector<std::string> labels;
-    std::vector<std::vector<unsigned char>> sections;
-    void add(const std::string& label, const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        labels.push_back(label);
-        sections.emplace_back(bytes, bytes + size);
-    }
-    template <class Sample>
-    void add(const std::string& label, const StereoBlock<Sample>& block) {
-        for (int ch = 0; ch < 2; ++ch)
-            add(label + " channel " + std::to_string(ch), block.channel[ch].data(),
-                block.channel[ch].size() * sizeof(Sample));
-    }
-    // The first section that differs from want's, or "".
-    std::string firstDifference(const Transcript& want) const {
-        if (labels != want.labels) return "the sessions took different courses";
-        for (size_t i = 0; i < sections.size(); ++i)
-            if (sections[i] != want.sections[i]) return labels[i];
-        return "";
-    }
-};
+template <class Sample>
+void addBlock(Transcript& t, const std::string& label, const StereoBlock<Sample>& block) {
+    for (int ch = 0; ch < 2; ++ch)
+        t.add(label + " channel " + std::to_string(ch), block.channel[ch].data(),
+              block.channel[ch].size() * sizeof(Sample));
+}
 
 // Enters the host's mode before each call into the plug-in and checks it
 // after; the test's own code runs in the default mode.
@@ -87,7 +71,7 @@ void processInto(ModeHost& host, ClapInstance& fx, int frames, uint32_t seed,
     if (frames > 10)
         in.channel[0][frames - 2] = Sample(1e-39), in.channel[1][frames - 1] = Sample(-0.0);
     host.call(label.c_str(), [&] { fx.process(in.pointers, out.pointers, frames, events.get()); });
-    t.add(label, out);
+    addBlock(t, label, out);
 }
 
 void readValues(ModeHost& host, ClapInstance& fx, Transcript& t, const std::string& label) {
@@ -155,25 +139,6 @@ Transcript runSession(const ClapLibrary& library, const FloatEnvironment& mode,
     faults.insert(faults.end(), host.faults.begin(), host.faults.end());
     return t;
 }
-
-struct HostMode {
-    const char* name;
-    FloatEnvironment environment;
-    bool x87Only;  // changes nothing but the x87
-};
-
-// SSE: rounding in bits 13-14, flush-to-zero 15, denormals-are-zero 6, masks
-// 7-12, flags 0-5. x87: rounding in bits 10-11, precision in 8-9, masks 0-5.
-const HostMode kHostModes[] = {
-    {"flush-to-zero and denormals-are-zero", {0x9FC0, 0x037F, 0}, false},
-    {"round toward zero", {0x7F80, 0x0F7F, 0}, false},
-    {"round up", {0x5F80, 0x0B7F, 0}, false},
-    {"invalid, divide-by-zero and overflow unmasked", {0x1900, 0x0372, 0}, false},
-    {"every exception unmasked", {0x0000, 0x0350, 0}, false},
-    {"host flags pending with flush-to-zero", {0x9FC1, 0x037F, 0x01}, false},
-    {"x87 at 24-bit precision", {0x1F80, 0x007F, 0}, true},
-    {"x87 at 53-bit precision", {0x1F80, 0x027F, 0}, true},
-};
 
 }  // namespace
 
@@ -382,8 +347,8 @@ Transcript misalignedSession(const ClapLibrary& library, uint32_t skew) {
             1,  events.get(), &out.list};
         callMisaligned(address(p->process), skew, word(p), word(&block));
     }
-    t.add("32-bit", out32);
-    t.add("64-bit", out64);
+    addBlock(t, "32-bit", out32);
+    addBlock(t, "64-bit", out64);
     callMisaligned(address(p->reset), skew, word(p));
     callMisaligned(address(p->stop_processing), skew, word(p));
     callMisaligned(address(params->flush), skew, word(p), word(events.get()), word(&out.list));
@@ -408,7 +373,7 @@ Transcript misalignedSession(const ClapLibrary& library, uint32_t skew) {
     callMisaligned(address(p->start_processing), skew, word(p));
     clap_process block = {-1, 257, nullptr, &buffers[0], &buffers[1], 1, 1, nullptr, &out.list};
     callMisaligned(address(p->process), skew, word(p), word(&block));
-    t.add("after restore", out32);
+    addBlock(t, "after restore", out32);
     callMisaligned(address(p->stop_processing), skew, word(p));
     callMisaligned(address(p->deactivate), skew, word(p));
     callMisaligned(address(p->destroy), skew, word(p));
