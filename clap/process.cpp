@@ -66,6 +66,31 @@ void runConverted(Instance& instance, EventChanges& changes, const Other* const*
     } while (begin < frames);
 }
 
+// The block at the output's width: the input's where the two agree, else the
+// input converted, or silence without one. False when no output can be written.
+bool runOnOutput(Instance& instance, EventChanges& changes, const clap_audio_buffer* input,
+                 const clap_audio_buffer* output, uint32_t frames) {
+    float* const* in32 = channels32(input);
+    double* const* in64 = channels64(input);
+    float* const* out32 = channels32(output);
+    double* const* out64 = channels64(output);
+    if (out64 && in64)
+        runDirect<double>(instance, changes, in64, out64, frames);
+    else if (out32 && in32)
+        runDirect<float>(instance, changes, in32, out32, frames);
+    else if (out64 && in32)
+        runConverted(instance, changes, in32, out64, frames);
+    else if (out32 && in64)
+        runConverted(instance, changes, in64, out32, frames);
+    else if (out64)
+        runDirect<double>(instance, changes, nullptr, out64, frames);
+    else if (out32)
+        runDirect<float>(instance, changes, nullptr, out32, frames);
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 clap_process_status processBlock(Instance& instance, const clap_process* process) {
@@ -75,35 +100,12 @@ clap_process_status processBlock(Instance& instance, const clap_process* process
     clap_audio_buffer* output = process->audio_outputs_count ? process->audio_outputs : nullptr;
     // No output is ever constant; writing the port's mask is safe whatever its buffers.
     if (output) output->constant_mask = 0;
-    const uint32_t frames = process->frames_count;
-    if (frames == 0) {
-        // Nothing to write, whatever the buffers: only the events.
-        changes.applyRest();
+    // 0 frames: nothing to write, whatever the buffers, only the events.
+    if (process->frames_count > 0 &&
+        runOnOutput(instance, changes, input, output, process->frames_count))
         return CLAP_PROCESS_CONTINUE;
-    }
-    float* const* in32 = channels32(input);
-    double* const* in64 = channels64(input);
-    float* const* out32 = channels32(output);
-    double* const* out64 = channels64(output);
-    if (out64 && in64) {
-        runDirect<double>(instance, changes, in64, out64, frames);
-    } else if (out32 && in32) {
-        runDirect<float>(instance, changes, in32, out32, frames);
-    } else if (out64) {
-        if (in32)
-            runConverted(instance, changes, in32, out64, frames);
-        else
-            runDirect<double>(instance, changes, nullptr, out64, frames);
-    } else if (out32) {
-        if (in64)
-            runConverted(instance, changes, in64, out32, frames);
-        else
-            runDirect<float>(instance, changes, nullptr, out32, frames);
-    } else {
-        changes.applyRest();
-        return CLAP_PROCESS_ERROR;
-    }
-    return CLAP_PROCESS_CONTINUE;
+    changes.applyRest();
+    return process->frames_count == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_ERROR;
 }
 
 void flushEvents(Instance& instance, const clap_input_events* in) {
