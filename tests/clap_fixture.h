@@ -89,3 +89,20 @@ struct StereoBlock {
         return true;
     }
 };
+
+// Both doubles as the same float, bit for bit: values as the plug-in holds them.
+inline bool sameFloatBits(double a, double b) {
+    const float fa = static_cast<float>(a), fb = static_cast<float>(b);
+    return std::memcmp(&fa, &fb, sizeof fa) == 0;
+}
+
+// A few changes inside a block, across the pieces of a converted one (256
+// frames) and past its end, for single-block checks.
+inline const ChangeList kBlockChanges = {{0, 0, 0.3},    {100, 1, 0.5},  {255, 0, 0.6},
+                                         {256, 1, 0.2},  {257, 0, 0.45}, {700, 0, 0.7},
+                                         {900, 1, 0.05}, {5000, 1, 0.4}};
+
+inline void addChanges(EventList& events, const ChangeList& changes) {
+    for (const ParameterChange& c : changes)
+        events.add(EventList::parameterValue(static_cast<uint32_t>(c.frame), c.id, c.value));
+}
