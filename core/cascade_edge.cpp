@@ -15,11 +15,13 @@ constexpr double kPi = 3.14159265358979323846;
 // |H|^2 at -3.0 dB: 10^(-3/10).
 constexpr double kEdgePower = 0.50118723362727229;
 
-// The hipass's response rises from 0 at DC: at theta = 1e-3 it lies near
-// -40 dB for every coefficient. Below its edge it rises by at most 30 dB per
-// decade, so a step of (dB still missing) / kHipassSlope decades cannot
-// overshoot a crossing; the smallest step still resolves the ripple above.
-constexpr double kHipassStart = 1e-3;
+// The hipass's response rises from 0 at DC: at theta = 0.01 it lies at
+// -19 dB or below for every coefficient (its edge at 0.067 or above). Below
+// its edge it rises by at most 30 dB per decade, so a step of (dB still
+// missing) / kHipassSlope decades cannot step over a crossing; the smallest
+// step (2.3 %) still finds the narrow band that the hipass passes just
+// before its edge leaves for beyond half the rate.
+constexpr double kHipassStart = 0.01;
 constexpr double kHipassSlope = 60;
 // Its edge lies below theta = 4 for every coefficient: the scan ends here
 // even where half the rate lies far higher.

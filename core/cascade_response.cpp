@@ -7,12 +7,18 @@ namespace core {
 namespace {
 
 constexpr int kHipassStages = 21;
-constexpr int kLowpassStages = 13;
 // Below this omega, sin and 1 - cos are taken from their series so that
 // dividing by c keeps full precision even where omega itself is subnormal.
 constexpr double kSeriesOmega = 1e-4;
 // Below this |g| the polynomial form of the hipass is the accurate one.
 constexpr double kPolynomialReach = 0.25;
+
+// acc * x + b, written out: std::complex's product checks every result for
+// NaN, which costs more than the product here.
+Complex multiplyAdd(Complex acc, Complex x, double b) {
+    return {acc.real() * x.real() - acc.imag() * x.imag() + b,
+            acc.real() * x.imag() + acc.imag() * x.real()};
+}
 
 // C(22, k + 1) for k = 1..21, the polynomial's coefficients.
 constexpr double kHockeyStick[kHipassStages + 1] = {
@@ -42,26 +48,29 @@ Complex stageComplement(double c, Complex w) {
 
 Complex hipassBySum(Complex g) {
     const Complex h = 1.0 - g;
-    Complex sum = h;
-    for (int i = 1; i < kHipassStages; ++i) sum = h * (sum + 1.0);
-    return 1.0 - sum / double(kHipassStages);
+    Complex sum = 1.0;  // 1 + h + ... + h^20, then times h
+    for (int i = 1; i < kHipassStages; ++i) sum = multiplyAdd(sum, h, 1.0);
+    return 1.0 - multiplyAdd(sum, h, 0.0) / double(kHipassStages);
 }
 
 Complex hipassByPolynomial(Complex g) {
     const Complex x = -g;
     Complex acc = kHockeyStick[kHipassStages];
-    for (int k = kHipassStages - 1; k >= 1; --k) acc = acc * x + kHockeyStick[k];
-    return -(acc * x) / double(kHipassStages);
+    for (int k = kHipassStages - 1; k >= 1; --k) acc = multiplyAdd(acc, x, kHockeyStick[k]);
+    return -multiplyAdd(acc, x, 0.0) / double(kHipassStages);
 }
 
 Complex hipassFromComplement(Complex g) {
-    return std::abs(g) < kPolynomialReach ? hipassByPolynomial(g) : hipassBySum(g);
+    const bool small = std::norm(g) < kPolynomialReach * kPolynomialReach;
+    return small ? hipassByPolynomial(g) : hipassBySum(g);
 }
 
 double cascadePower(bool hipass, double c, double theta) {
     const Complex g = stageComplement(c, scaledFrequency(c, theta));
     if (hipass) return std::norm(hipassFromComplement(g));
-    return std::pow(std::norm(1.0 - g), kLowpassStages);
+    const double stage = std::norm(1.0 - g);
+    const double four = (stage * stage) * (stage * stage);
+    return (four * four) * four * stage;  // the 13 stages
 }
 
 }  // namespace core
