@@ -230,6 +230,30 @@ TEST(EdgeText, ReadsFrequenciesOffAndPlainNumbers) {
         }
 }
 
+TEST(EdgeText, AFrequencyGivesTheFloatWithTheNearestEdge) {
+    const float rate = 48000;
+    const struct {
+        uint32_t id;
+        const char* text;
+        double hz;
+    } cases[] = {{kHipassId, "80 Hz", 80},
+                 {kHipassId, "0.3 Hz", 0.3},
+                 {kHipassId, "1e-20 Hz", 1e-20},
+                 {kLowpassId, "3.618 kHz", 3618},
+                 {kLowpassId, "20 Hz", 20}};
+    for (const auto& c : cases) {
+        double value = 0;
+        ASSERT_TRUE(core::valueFromText(c.id, c.text, rate, &value)) << c.text;
+        const float found = float(value);
+        auto distance = [&](float v) {
+            return std::fabs(core::parameterEdge(c.id, v, rate).hz - c.hz);
+        };
+        EXPECT_LE(distance(found), distance(std::nextafter(found, 0.0f))) << c.text;
+        EXPECT_LE(distance(found), distance(std::nextafter(found, 1.0f))) << c.text;
+        EXPECT_LT(distance(found), 1e-5 * c.hz) << c.text;
+    }
+}
+
 TEST(EdgeText, RefusesOtherTextsAndUnreachableEdges) {
     const float rate = 44100;
     const char* const anyParameter[] = {
