@@ -1,6 +1,7 @@
 // What the .clap says about its sound, against its own output: each value
-// text names the -3 dB edge its impulse response shows at the rate in use,
-// and a text reads back as a value that prints it again.
+// text names the -3 dB edge its impulse response shows at the rate in use, a
+// text reads back as a value that prints it again, and past the tail the
+// impulse response has died away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +91,36 @@ TEST_F(ClapTest, TextsReadBackAsTheirValues) {
             ASSERT_TRUE(params->text_to_value(fx->get(), 1, typed, &value)) << typed;
             const double want = namedHz(typed);
             EXPECT_NEAR(namedHz(valueText(*fx, 1, value).c_str()), want, want * 1e-3) << typed;
+        }
+    }
+}
+
+// The tail: 0 with both cascades off; while one runs, positive, and past it
+// the plug-in's own impulse response stays 120 dB below its peak.
+TEST_F(ClapTest, TailIsZeroWhenOffAndCoversTheRinging) {
+    const float settings[][2] = {{0.3f, 0.0f}, {1.0f, 0.5f}, {0.1f, 0.6f}, {0.05f, 0.2f}};
+    for (float rate : {44100.0f, 96000.0f}) {
+        auto fx = clapInstance(1, rate);
+        const auto* tail = fx->extension<clap_plugin_tail>(CLAP_EXT_TAIL);
+        EXPECT_EQ(tail->get(fx->get()), 0u) << "both cascades off";
+        for (const auto& s : settings) {
+            SCOPED_TRACE(testing::Message() << s[0] << ", " << s[1] << " at " << rate << " Hz");
+            auto measured = clapInstance(1, rate);
+            measured->setParameters(s[0], s[1]);
+            StereoBlock<float> none(1);
+            measured->process(none.pointers, none.pointers, 0);
+            const uint32_t frames = tail->get(measured->get());
+            ASSERT_GT(frames, 0u);
+            ASSERT_LT(frames, uint32_t{kResponseLength});
+            // The ringing past the tail, relative to the peak.
+            const ImpulseResponse response =
+                measureImpulseResponse(*measured, rate, s[0], s[1], int(frames) + 4096);
+            double peak = 0, past = 0;
+            for (size_t n = 0; n < response.left.size(); ++n) {
+                peak = std::max(peak, std::fabs(response.left[n]));
+                if (n >= frames) past = std::max(past, std::fabs(response.left[n]));
+            }
+            EXPECT_LE(past, peak * 1e-6) << "tail " << frames;
         }
     }
 }
