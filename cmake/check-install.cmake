@@ -2,7 +2,7 @@
 # scratch home folder; checks that each file lands where hosts look and loads
 # the plug-ins from the installed copies.
 #   cmake -DBUILD_DIR=dir -DVERSION=x.y.z -DPLUGIN_TESTS=program -DVECTORS=dir
-#         -DLV2_TESTS=program -DLV2_URI=uri -P check-install.cmake
+#         -DLV2_TESTS=program -DLV2_URI=uri -DCLAP_TESTS=program -P check-install.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/release-checks.cmake)
 set(scratch ${BUILD_DIR}/install-check)
 file(REMOVE_RECURSE ${scratch})
@@ -11,14 +11,14 @@ set(home ${scratch}/home)
 
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 list(TRANSFORM LV2_BUNDLE_FILES PREPEND lib/lv2/ OUTPUT_VARIABLE want)
-expect_files(${prefix} ${want} lib/vst/Vaskel2.so bin/vsthost)
-load_linux_plugins(${prefix}/lib/vst/Vaskel2.so ${prefix}/lib/lv2)
+expect_files(${prefix} ${want} lib/vst/Vaskel2.so lib/clap/Vaskel2.clap bin/vsthost)
+load_linux_plugins(${prefix}/lib/vst/Vaskel2.so ${prefix}/lib/lv2 ${prefix}/lib/clap/Vaskel2.clap)
 
 run("cmake --install --component user" ${CMAKE_COMMAND} -E env HOME=${home}
   ${CMAKE_COMMAND} --install ${BUILD_DIR} --component user)
 list(TRANSFORM LV2_BUNDLE_FILES PREPEND .lv2/ OUTPUT_VARIABLE want)
-expect_files(${home} ${want} .vst/Vaskel2.so .local/bin/vsthost)
-load_linux_plugins(${home}/.vst/Vaskel2.so ${home}/.lv2)
+expect_files(${home} ${want} .vst/Vaskel2.so .clap/Vaskel2.clap .local/bin/vsthost)
+load_linux_plugins(${home}/.vst/Vaskel2.so ${home}/.lv2 ${home}/.clap/Vaskel2.clap)
 run("the installed vsthost" ${home}/.local/bin/vsthost info ${home}/.vst/Vaskel2.so)
 
 file(REMOVE_RECURSE ${scratch})

@@ -2,18 +2,19 @@
 # folder, checks that it holds exactly the files wanted, and loads the
 # plug-ins from the unpacked copy with the build's loader tests.
 #   cmake -DBUILD_DIR=dir -DKIND=linux|win32|win64 -DCPACK=cpack -DVERSION=x.y.z
-#         -DPLUGIN_TESTS=program -DVECTORS=dir [-DEMULATOR=runner]
+#         -DPLUGIN_TESTS=program -DCLAP_TESTS=program -DVECTORS=dir [-DEMULATOR=runner]
 #         [-DLV2_TESTS=program -DLV2_URI=uri] -P check-package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/release-checks.cmake)
 if(KIND STREQUAL "linux")
   set(archive Vaskel2-${VERSION}-linux-x86_64.tar.gz)
   set(top Vaskel2-${VERSION}-linux-x86_64)
   list(TRANSFORM LV2_BUNDLE_FILES PREPEND ${top}/lib/lv2/ OUTPUT_VARIABLE want)
-  list(APPEND want ${top}/INSTALL.txt ${top}/bin/vsthost ${top}/lib/vst/Vaskel2.so)
+  list(APPEND want ${top}/INSTALL.txt ${top}/bin/vsthost ${top}/lib/vst/Vaskel2.so
+    ${top}/lib/clap/Vaskel2.clap)
 else()
   set(archive Vaskel2-${VERSION}-${KIND}.zip)
   set(top Vaskel2-${VERSION}-${KIND})
-  set(want ${top}/INSTALL.txt ${top}/Vaskel2.dll)
+  set(want ${top}/INSTALL.txt ${top}/Vaskel2.dll ${top}/Vaskel2.clap)
 endif()
 
 file(REMOVE ${BUILD_DIR}/packages/${archive})
@@ -37,7 +38,8 @@ endif()
 
 set(unpacked ${scratch}/${top})
 if(KIND STREQUAL "linux")
-  load_linux_plugins(${unpacked}/lib/vst/Vaskel2.so ${unpacked}/lib/lv2)
+  load_linux_plugins(${unpacked}/lib/vst/Vaskel2.so ${unpacked}/lib/lv2
+    ${unpacked}/lib/clap/Vaskel2.clap)
   run("the unpacked vsthost" ${unpacked}/bin/vsthost info ${unpacked}/lib/vst/Vaskel2.so)
   if(NOT output MATCHES "Vaskel2")
     message(FATAL_ERROR "vsthost info on the unpacked library:\n${output}")
@@ -45,6 +47,7 @@ if(KIND STREQUAL "linux")
 else()
   run("the VST 2 tests on the unpacked DLL" ${EMULATOR} ${PLUGIN_TESTS} --vectors=${VECTORS}
     --plugin=${unpacked}/Vaskel2.dll)
+  load_clap(${unpacked}/Vaskel2.clap ${unpacked}/Vaskel2.dll)
 endif()
 file(REMOVE_RECURSE ${scratch})
 message(STATUS "${archive}: ${want}; loaded from the unpacked copy")

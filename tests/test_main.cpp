@@ -31,6 +31,11 @@ const std::string& testOption(const std::string& name) {
     return options()[name];
 }
 
+std::string testPathOption(const std::string& name) {
+    const std::string& path = testOption(name);
+    return path.empty() ? path : hostPath(path.c_str());
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
