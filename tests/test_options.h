@@ -5,3 +5,6 @@
 
 // The value given for --name=, or empty.
 const std::string& testOption(const std::string& name);
+// A path as the program's own file functions take it: under wine a Unix path
+// names a file on the drive that maps the root.
+std::string hostPath(const char* path);
