@@ -46,15 +46,16 @@ tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBy
     const int32 n = transferable(numBytes, static_cast<int64>(bytes.size()) - position);
     if (numBytesRead) *numBytesRead = std::max(n, 0);
     if (n < 0) return kInternalError;
+    if (n == 0) return kResultFalse;  // the end
     std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
     position += n;
-    return n > 0 ? kResultOk : kResultFalse;
+    return kResultOk;
 }
 
 tresult PLUGIN_API MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten) {
     const int32 n = transferable(numBytes, INT64_MAX);
     if (numBytesWritten) *numBytesWritten = std::max(n, 0);
-    if (n < 0) return kInternalError;
+    if (n <= 0) return n < 0 ? kInternalError : kResultOk;
     if (bytes.size() < static_cast<size_t>(position + n)) bytes.resize(position + n);
     std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(n));
     position += n;

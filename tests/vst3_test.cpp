@@ -219,7 +219,8 @@ TEST_F(Vst3Test, CreateInstanceMakesTheClassAsAnyOfItsInterfaces) {
 }
 
 TEST_F(Vst3Test, CreateInstanceRefusesOtherClassesAndInterfaces) {
-    std::vector<char> otherClass = classId();
+    const std::vector<char> cid = classId();
+    std::vector<char> otherClass = cid;
     otherClass[15] ^= 1;
     const struct {
         const char* what;
@@ -228,16 +229,16 @@ TEST_F(Vst3Test, CreateInstanceRefusesOtherClassesAndInterfaces) {
     } cases[] = {
         {"another class", otherClass.data(), IComponent::iid.bytes},
         {"no class", nullptr, IComponent::iid.bytes},
-        {"the factory's interface", classId().data(), IPluginFactory::iid.bytes},
-        {"IConnectionPoint", classId().data(), unoffered::kConnectionPoint.bytes},
-        {"no interface", classId().data(), nullptr},
+        {"the factory's interface", cid.data(), IPluginFactory::iid.bytes},
+        {"IConnectionPoint", cid.data(), unoffered::kConnectionPoint.bytes},
+        {"no interface", cid.data(), nullptr},
     };
     for (const auto& c : cases) {
         void* made = &made;
         EXPECT_NE(module->factory()->createInstance(c.cid, c.iid, &made), kResultOk) << c.what;
         EXPECT_EQ(made, nullptr) << c.what;
     }
-    EXPECT_NE(module->factory()->createInstance(classId().data(), IComponent::iid.bytes, nullptr),
+    EXPECT_NE(module->factory()->createInstance(cid.data(), IComponent::iid.bytes, nullptr),
               kResultOk);
 }
 
