@@ -5,6 +5,7 @@
 #            --component user instead ~/.vst/Vaskel2.so, ~/.lv2/Vaskel2.lv2/
 #            and ~/.local/bin/vsthost of the user who installs.
 #   Windows: Vaskel2.dll straight into the prefix, the folder the user names.
+# Linux also gets a Debian package of the same files under /usr.
 
 # The note goes into the archives only, not into a plug-in folder.
 set(note_dir ${CMAKE_BINARY_DIR}/archive-note)
@@ -37,7 +38,8 @@ else()
     file(INSTALL \"${VASKEL2_LV2_BUNDLE}\" DESTINATION \"\$ENV{HOME}/.lv2\" USE_SOURCE_PERMISSIONS)
     file(INSTALL \"$<TARGET_FILE:vsthost>\" DESTINATION \"\$ENV{HOME}/.local/bin\" USE_SOURCE_PERMISSIONS)"
     COMPONENT user EXCLUDE_FROM_ALL)
-  set(CPACK_GENERATOR TGZ)
+  set(CPACK_GENERATOR TGZ DEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian-package.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME Vaskel2)

@@ -1,0 +1,53 @@
+# Makes the Debian package of a Linux build with CPack and checks it as a
+# user's system would see it: its fields and real dependencies, exactly the
+# files wanted in the folders Debian's hosts scan, no error from lintian, and
+# every plug-in loaded from the unpacked tree with the build's loader tests.
+#   cmake -DBUILD_DIR=dir -DCPACK=cpack -DVERSION=x.y.z -DPLUGIN_TESTS=program
+#         -DVECTORS=dir -DLV2_TESTS=program -DLV2_URI=uri -P check-deb.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/release-checks.cmake)
+set(package ${BUILD_DIR}/packages/vaskel2_${VERSION}_amd64.deb)
+file(REMOVE ${package})
+run("cpack" ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${BUILD_DIR}/packages)
+
+foreach(field Package Version Architecture Depends Section Maintainer Description)
+  run("dpkg-deb -f ${field}" dpkg-deb -f ${package} ${field})
+  string(STRIP "${output}" value)
+  set(${field} "${value}")
+endforeach()
+if(NOT Package STREQUAL "vaskel2" OR NOT Version STREQUAL "${VERSION}"
+   OR NOT Architecture STREQUAL "amd64" OR NOT Section STREQUAL "sound")
+  message(FATAL_ERROR "fields: Package '${Package}', Version '${Version}', "
+                      "Architecture '${Architecture}', Section '${Section}'")
+endif()
+# vsthost reads and writes sound files and measures with FFTW; the plug-ins
+# need the C library only.
+foreach(dependency libc6 libsndfile1 libfftw3-double3)
+  if(NOT Depends MATCHES "(^|, )${dependency} ")
+    message(FATAL_ERROR "Depends '${Depends}' lacks ${dependency}")
+  endif()
+endforeach()
+
+set(scratch ${BUILD_DIR}/unpacked-deb)
+file(REMOVE_RECURSE ${scratch})
+run("dpkg-deb -x" dpkg-deb -x ${package} ${scratch})
+list(TRANSFORM LV2_BUNDLE_FILES PREPEND usr/lib/lv2/ OUTPUT_VARIABLE want)
+list(APPEND want usr/lib/vst/Vaskel2.so usr/bin/vsthost usr/share/doc/vaskel2/copyright
+  usr/share/doc/vaskel2/changelog.gz)
+expect_files(${scratch} ${want})
+
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --tag-display-limit 0 ${package}
+    OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(report MATCHES "(^|\n)E: ")
+    message(FATAL_ERROR "lintian reports errors:\n${report}")
+  endif()
+  message(STATUS "lintian:\n${report}")
+else()
+  message(WARNING "lintian is not installed: the package is not linted")
+endif()
+
+load_linux_plugins(${scratch}/usr/lib/vst/Vaskel2.so ${scratch}/usr/lib/lv2)
+run("the unpacked vsthost" ${scratch}/usr/bin/vsthost info ${scratch}/usr/lib/vst/Vaskel2.so)
+file(REMOVE_RECURSE ${scratch})
+message(STATUS "${package}: ${want}; loaded from the unpacked tree")
