@@ -179,6 +179,27 @@ void setChannels(AudioBusBuffers& bus, double** channels) {
     bus.channelBuffers64 = channels;
 }
 
+BlockData::BlockData(int32 sampleSize, int32 frames, IParameterChanges* changes) {
+    in.numChannels = out.numChannels = 2;
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = sampleSize;
+    data.numSamples = frames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    data.inputParameterChanges = changes;
+}
+
+void BlockData::leaveOut(BusDirection dir) {
+    if (dir == kInput) {
+        data.numInputs = 0;
+        data.inputs = nullptr;
+    } else {
+        data.numOutputs = 0;
+        data.outputs = nullptr;
+    }
+}
+
 namespace {
 
 // The class ID of the factory's first class.
@@ -250,21 +271,11 @@ void Vst3Instance::setParameters(float lowpass, float hipass) {
 template <class Sample>
 tresult Vst3Instance::run(Sample** inputs, Sample** outputs, int32_t frames,
                           IParameterChanges* changes) {
-    AudioBusBuffers in{}, out{};
-    in.numChannels = out.numChannels = 2;
-    setChannels(in, inputs);
-    setChannels(out, outputs);
-    out.silenceFlags = ~uint64{0};
-    ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = sizeof(Sample) == 4 ? kSample32 : kSample64;
-    data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
-    data.inputParameterChanges = changes;
-    const tresult result = processor->process(&data);
-    EXPECT_EQ(out.silenceFlags, 0u) << "an output written is not silent";
+    BlockData block(sizeof(Sample) == 4 ? kSample32 : kSample64, frames, changes);
+    block.channels(inputs, outputs);
+    block.out.silenceFlags = ~uint64{0};
+    const tresult result = processor->process(&block.data);
+    EXPECT_EQ(block.out.silenceFlags, 0u) << "an output written is not silent";
     return result;
 }
 

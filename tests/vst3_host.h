@@ -252,3 +252,23 @@ private:
 // Where buffers of each sample size go in a bus.
 void setChannels(vst3::AudioBusBuffers& bus, float** channels);
 void setChannels(vst3::AudioBusBuffers& bus, double** channels);
+
+// A block's ProcessData over one stereo bus each way, as hosts lay it out;
+// a test then takes away what its case lacks.
+struct BlockData {
+    vst3::AudioBusBuffers in{}, out{};
+    vst3::ProcessData data{};
+
+    BlockData(vst3::int32 sampleSize, vst3::int32 frames, vst3::IParameterChanges* changes);
+    BlockData(const BlockData&) = delete;
+    BlockData& operator=(const BlockData&) = delete;
+
+    // The channel arrays, of the block's sample size; either may be null.
+    template <class Sample>
+    void channels(Sample** inputs, Sample** outputs) {
+        setChannels(in, inputs);
+        setChannels(out, outputs);
+    }
+    // No bus of that direction at all: a count of 0 and no array.
+    void leaveOut(vst3::BusDirection dir);
+};

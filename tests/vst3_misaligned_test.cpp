@@ -90,21 +90,13 @@ std::vector<unsigned char> Vst3MisalignedTest::session(uint32_t skew) {
     ParameterChanges changes;
     changes.add(0, 100, 0.6);
     for (int32 size : {kSample32, kSample64}) {
-        AudioBusBuffers in{}, out{};
-        in.numChannels = out.numChannels = 2;
+        BlockData block(size, 257, &changes);
         if (size == kSample32) {
-            in.channelBuffers32 = b.fin, out.channelBuffers32 = b.fout;
+            block.channels(b.fin, b.fout);
         } else {
-            in.channelBuffers64 = b.din, out.channelBuffers64 = b.dout;
+            block.channels(b.din, b.dout);
         }
-        ProcessData data{};
-        data.symbolicSampleSize = size;
-        data.numSamples = 257;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
-        data.inputParameterChanges = &changes;
-        call(processor, kProcess, word(&data));
+        call(processor, kProcess, word(&block.data));
     }
     for (int ch = 2; ch < 4; ++ch) {
         append(results, b.f[ch].data(), b.f[ch].size() * sizeof(float));

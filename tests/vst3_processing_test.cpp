@@ -58,6 +58,12 @@ struct Blocks : StereoBuffers {
     }
 };
 
+// Channel arrays of a bus whose buffers the host leaves null.
+float* nullBuffers32[2] = {nullptr, nullptr};
+double* nullBuffers64[2] = {nullptr, nullptr};
+float** const kNull32 = nullBuffers32;
+double** const kNull64 = nullBuffers64;
+
 template <class Sample>
 bool sameSamples(const std::vector<Sample>& a, const std::vector<Sample>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0;
@@ -179,39 +185,32 @@ TEST_F(Vst3ProcessingTest, ManyInstancesInterleavedEachMatchTheirSoloRun) {
 TEST_F(Vst3ProcessingTest, BlocksOfZeroSamplesOnlyApplyTheChanges) {
     const struct {
         const char* name;
-        int32 buses;
+        bool buses;
         bool buffers;
         int32 sampleSize;
-    } cases[] = {{"with buffers", 1, true, kSample32},
-                 {"64-bit with buffers", 1, true, kSample64},
-                 {"null buffers", 1, false, kSample32},
-                 {"no buses", 0, false, kSample32}};
+    } cases[] = {{"with buffers", true, true, kSample32},
+                 {"64-bit with buffers", true, true, kSample64},
+                 {"null buffers", true, false, kSample32},
+                 {"no buses", false, false, kSample32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto vst3 = vst3Instance(6);
         auto vst2 = vst2Instance(6);
         Blocks a(512), b(512);
-        float* null32[2] = {nullptr, nullptr};
-        double* null64[2] = {nullptr, nullptr};
-        AudioBusBuffers in{}, out{};
-        in.numChannels = out.numChannels = 2;
-        if (c.sampleSize == kSample64) {
-            in.channelBuffers64 = c.buffers ? a.din : null64;
-            out.channelBuffers64 = c.buffers ? a.dout : null64;
-        } else {
-            in.channelBuffers32 = c.buffers ? a.fin : null32;
-            out.channelBuffers32 = c.buffers ? a.fout : null32;
-        }
         ParameterChanges changes;
         changes.add(0, 0, 0.3);
         changes.add(1, 0, 0.6);
-        ProcessData data{};
-        data.symbolicSampleSize = c.sampleSize;
-        data.numInputs = data.numOutputs = c.buses;
-        data.inputs = c.buses ? &in : nullptr;
-        data.outputs = c.buses ? &out : nullptr;
-        data.inputParameterChanges = &changes;
-        EXPECT_EQ(vst3->processor->process(&data), kResultOk);
+        BlockData block(c.sampleSize, 0, &changes);
+        if (c.sampleSize == kSample64) {
+            block.channels(c.buffers ? a.din : kNull64, c.buffers ? a.dout : kNull64);
+        } else {
+            block.channels(c.buffers ? a.fin : kNull32, c.buffers ? a.fout : kNull32);
+        }
+        if (!c.buses) {
+            block.leaveOut(kInput);
+            block.leaveOut(kOutput);
+        }
+        EXPECT_EQ(vst3->processor->process(&block.data), kResultOk);
         EXPECT_TRUE(a.untouched());
         vst2->setParameters(0.3f, 0.6f);
         runBoth(*vst3, a);
@@ -225,13 +224,13 @@ TEST_F(Vst3ProcessingTest, BlocksOfZeroSamplesOnlyApplyTheChanges) {
 TEST_F(Vst3ProcessingTest, NullInputBuffersRunOnSilence) {
     const struct {
         const char* name;
-        int32 numInputs;
+        bool inputBus;
         int32 numChannels;
         bool channelArray;
-    } cases[] = {{"null channel buffers", 1, 2, true},
-                 {"no channel array", 1, 2, false},
-                 {"no channels", 1, 0, false},
-                 {"no input bus", 0, 2, true}};
+    } cases[] = {{"null channel buffers", true, 2, true},
+                 {"no channel array", true, 2, false},
+                 {"no channels", true, 0, false},
+                 {"no input bus", false, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto vst3 = vst3Instance(8, 48000);
@@ -243,31 +242,19 @@ TEST_F(Vst3ProcessingTest, NullInputBuffersRunOnSilence) {
             std::fill(silence.d[ch].begin(), silence.d[ch].end(), 0.0);
         }
         for (int32 size : {kSample32, kSample64}) {
-            float* null32[2] = {nullptr, nullptr};
-            double* null64[2] = {nullptr, nullptr};
-            AudioBusBuffers in{}, out{};
-            in.numChannels = c.numChannels;
-            out.numChannels = 2;
-            if (size == kSample64) {
-                in.channelBuffers64 = c.channelArray ? null64 : nullptr;
-                out.channelBuffers64 = a.dout;
-            } else {
-                in.channelBuffers32 = c.channelArray ? null32 : nullptr;
-                out.channelBuffers32 = a.fout;
-            }
             ParameterChanges changes;
             changes.add(0, 0, 0.4);
             changes.add(1, 0, 0.3);
-            ProcessData data{};
-            data.symbolicSampleSize = size;
-            data.numSamples = 512;
-            data.numInputs = c.numInputs;
-            data.numOutputs = 1;
-            data.inputs = c.numInputs ? &in : nullptr;
-            data.outputs = &out;
-            data.inputParameterChanges = &changes;
-            EXPECT_EQ(vst3->processor->process(&data), kResultOk);
-            EXPECT_EQ(out.silenceFlags, 0u);
+            BlockData block(size, 512, &changes);
+            if (size == kSample64) {
+                block.channels(c.channelArray ? kNull64 : nullptr, a.dout);
+            } else {
+                block.channels(c.channelArray ? kNull32 : nullptr, a.fout);
+            }
+            block.in.numChannels = c.numChannels;
+            if (!c.inputBus) block.leaveOut(kInput);
+            EXPECT_EQ(vst3->processor->process(&block.data), kResultOk);
+            EXPECT_EQ(block.out.silenceFlags, 0u);
         }
         runBoth(*vst2, silence);
         EXPECT_TRUE(sameOutputs(a, silence));
@@ -279,35 +266,26 @@ TEST_F(Vst3ProcessingTest, NullInputBuffersRunOnSilence) {
 TEST_F(Vst3ProcessingTest, MissingOutputsOnlyApplyTheChanges) {
     const struct {
         const char* name;
-        int32 numOutputs;
+        bool outputBus;
         int32 numChannels;
         bool secondChannel;
-    } cases[] = {{"no output bus", 0, 2, true},
-                 {"one channel", 1, 1, true},
-                 {"a null channel buffer", 1, 2, false}};
+    } cases[] = {{"no output bus", false, 2, true},
+                 {"one channel", true, 1, true},
+                 {"a null channel buffer", true, 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto vst3 = vst3Instance(10);
         auto vst2 = vst2Instance(10);
         Blocks a(512), b(512);
         float* outputs[2] = {a.fout[0], c.secondChannel ? a.fout[1] : nullptr};
-        AudioBusBuffers in{}, out{};
-        in.numChannels = 2;
-        in.channelBuffers32 = a.fin;
-        out.numChannels = c.numChannels;
-        out.channelBuffers32 = outputs;
         ParameterChanges changes;
         changes.add(0, 100, 0.2);
         changes.add(1, 600, 0.7);
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = 512;
-        data.numInputs = 1;
-        data.numOutputs = c.numOutputs;
-        data.inputs = &in;
-        data.outputs = c.numOutputs ? &out : nullptr;
-        data.inputParameterChanges = &changes;
-        EXPECT_EQ(vst3->processor->process(&data), kResultOk);
+        BlockData block(kSample32, 512, &changes);
+        block.channels(a.fin, outputs);
+        block.out.numChannels = c.numChannels;
+        if (!c.outputBus) block.leaveOut(kOutput);
+        EXPECT_EQ(vst3->processor->process(&block.data), kResultOk);
         EXPECT_TRUE(a.untouched());
         vst2->setParameters(0.2f, 0.7f);
         runBoth(*vst3, a);
@@ -323,17 +301,11 @@ TEST_F(Vst3ProcessingTest, RefusedBlocksWriteNothing) {
     auto vst2 = vst2Instance(12);
     EXPECT_EQ(vst3->processor->process(nullptr), kInvalidArgument);
     Blocks a(512), b(512);
-    AudioBusBuffers in{}, out{};
-    in.numChannels = out.numChannels = 2;
-    in.channelBuffers32 = a.fin;
-    out.channelBuffers32 = a.fout;
     ParameterChanges changes;
     changes.add(1, 3, 0.5);
-    ProcessData data{};
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
-    data.inputParameterChanges = &changes;
+    BlockData block(kSample32, 512, &changes);
+    block.channels(a.fin, a.fout);
+    ProcessData& data = block.data;
     for (int32 size : {2, -1}) {
         data.symbolicSampleSize = size;
         data.numSamples = 512;
@@ -378,20 +350,14 @@ TEST_F(Vst3ProcessingTest, WhatAValidatorChecksOverManyInstances) {
         MemoryStream stream(saved);
         EXPECT_EQ(fx->component->setState(&stream), kResultOk);
         EXPECT_EQ(fx->state(), saved);
-        ProcessData empty{};
-        EXPECT_EQ(fx->processor->process(&empty), kResultOk);
+        BlockData empty(kSample32, 0, nullptr);
+        empty.leaveOut(kInput);
+        empty.leaveOut(kOutput);
+        EXPECT_EQ(fx->processor->process(&empty.data), kResultOk);
         Blocks b(64);
-        float* null32[2] = {nullptr, nullptr};
-        AudioBusBuffers in{}, out{};
-        in.numChannels = out.numChannels = 2;
-        in.channelBuffers32 = null32;
-        out.channelBuffers32 = b.fout;
-        ProcessData silentInput{};
-        silentInput.numSamples = 64;
-        silentInput.numInputs = silentInput.numOutputs = 1;
-        silentInput.inputs = &in;
-        silentInput.outputs = &out;
-        EXPECT_EQ(fx->processor->process(&silentInput), kResultOk);
+        BlockData silentInput(kSample32, 64, nullptr);
+        silentInput.channels(kNull32, b.fout);
+        EXPECT_EQ(fx->processor->process(&silentInput.data), kResultOk);
         for (float s : b.f[2]) EXPECT_TRUE(std::isfinite(s));
     }
     std::mt19937 rng(4);

@@ -14,6 +14,7 @@
 
 #include "change_session.h"
 #include "stereo_buffers.h"
+#include "stereo_signal.h"
 #include "test_options.h"
 #include "vst3_fixture.h"
 
@@ -47,6 +48,16 @@ std::vector<char> uidFromText(const std::string& hex) {
         words[w] = static_cast<uint32>(std::stoul(hex.substr(8 * w, 8), nullptr, 16));
     const Uid uid = makeUid(words[0], words[1], words[2], words[3]);
     return std::vector<char>(uid.bytes, uid.bytes + 16);
+}
+
+// The same signal through both gives the same samples, bit for bit.
+bool soundAlike(ProcessingSubject& a, ProcessingSubject& b) {
+    constexpr int kFrames = 700;
+    Stereo in(kFrames), outA(kFrames), outB(kFrames);
+    in.data = testSignal(kFrames, 2);
+    runPiece(a, in, outA, 0, kFrames);
+    runPiece(b, in, outB, 0, kFrames);
+    return sameBits(outA.data, outB.data);
 }
 
 std::vector<char> bytesOf(const TUID uid) {
@@ -432,14 +443,8 @@ TEST_F(Vst3Test, ArrangementsOtherThanStereoAreRefusedAndStereoKept) {
             EXPECT_EQ(bus.channelCount, 2);
         }
     }
-    StereoBuffers a(512), b(512);
-    for (int n = 0; n < 512; ++n)
-        a.f[0][n] = b.f[0][n] = std::sin(0.1f * n), a.f[1][n] = b.f[1][n] = std::cos(0.07f * n);
     for (Vst3Instance* i : {fx.get(), twin.get()}) i->setParameters(0.3f, 0.4f);
-    fx->process(a.fin, a.fout, 512);
-    twin->process(b.fin, b.fout, 512);
-    EXPECT_EQ(a.f[2], b.f[2]);
-    EXPECT_EQ(a.f[3], b.f[3]);
+    EXPECT_TRUE(soundAlike(*fx, *twin));
 }
 
 // Titles and defaults as the VST 2 library names them and starts them.
@@ -622,13 +627,7 @@ TEST_F(Vst3Test, StateRoundTripCarriesTheSettings) {
     EXPECT_EQ(loaded->controllerValue(1), double(0.45f));
     EXPECT_EQ(loaded->state(), saved->state());
     twin->setParameters(0.2f, 0.45f);
-    StereoBuffers a(700), b(700);
-    for (int n = 0; n < 700; ++n)
-        a.f[0][n] = b.f[0][n] = 0.5f * std::sin(0.05f * n), a.f[1][n] = b.f[1][n] = n % 7 * 0.1f;
-    loaded->process(a.fin, a.fout, 700);
-    twin->process(b.fin, b.fout, 700);
-    EXPECT_EQ(a.f[2], b.f[2]);
-    EXPECT_EQ(a.f[3], b.f[3]);
+    EXPECT_TRUE(soundAlike(*loaded, *twin));
 }
 
 // The controller has no state of its own: it writes nothing and reads nothing.
