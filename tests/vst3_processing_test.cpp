@@ -87,7 +87,7 @@ void runBoth(ProcessingSubject& subject, StereoBuffers& b) {
 // them) with values inside and outside 0..1, NaN and infinite input.
 TEST_F(Vst3ProcessingTest, MatchesTheVst2LibraryOverRandomChangeSessions) {
     const double rates[] = {44100, 48000, 96000, 22050, 192000, 44053};
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
+    for (uint32_t seed = 1; seed <= 36; ++seed) {
         const double rate = rates[seed % std::size(rates)];
         auto vst3 = vst3Instance(seed, rate);
         auto vst2 = vst2Instance(seed, float(rate));
