@@ -15,11 +15,16 @@ struct CascadeEdge {
         At,      // the edge lies at hz, below half the rate
         Beyond,  // the cascade runs, but its edge lies at or beyond half the rate
     } kind;
-    double hz;  // for At
+    double hz;  // for At; half the rate for Beyond
 };
 
 // The edge that parameter `id` (a known one) at `value` sets at `sampleRate`,
-// both taken as processing takes them (the block's coefficients).
+// both taken as processing takes them (the block's coefficients). A hipass
+// coefficient of 1 or more (value 1 passes only a rounding residue; above
+// 1 the cascade diverges) is Beyond; so is any running cascade at a rate
+// that is not a positive finite number, which has no edge in hertz. A
+// lowpass coefficient that underflows to 0 (rates of megahertz) passes
+// nothing: At 0 Hz. Any thread; a few microseconds.
 CascadeEdge parameterEdge(uint32_t id, float value, float sampleRate);
 
 // 20 log10 |H| of one cascade alone with coefficient c, at omega radians per

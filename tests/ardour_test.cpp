@@ -1,16 +1,19 @@
-// Vaskel2 in a real host: Ardour 7, headless through its Lua session tool.
-// Ardour scans the built plug-ins with its own scanners, records white noise
-// from its dummy backend on a stereo track, and exports the track through
-// each format in turn; every format's export is the same audio (up to the
-// dither, whose noise each instance draws from its own seed) and differs
-// from the plain track. Skipped when Ardour is not installed.
-//   ardour_tests --ardour-lua=PROGRAM --script=ardour_render.lua
-//                --plugin=Vaskel2.so --lv2-bundles=FOLDER --lv2-uri=URI
-//                [--vst3=Vaskel2.vst3]
+// Vaskel2 in a real host: Ardour 7, headless. Ardour scans the built
+// plug-ins with its own scanners; its Lua session tool records white noise
+// from the dummy backend on a stereo track and saves one snapshot of the
+// session per format with the plug-in inserted; its export tool renders each
+// snapshot, restoring the plug-in from the state Ardour saved. Every
+// format's render is the same audio (up to the dither, whose noise each
+// instance draws from its own seed) and differs from the recorded noise.
+// Skipped when Ardour is not installed.
+//   ardour_tests --ardour-lua=PROGRAM --ardour-export=PROGRAM
+//                --script=ardour_render.lua --plugin=Vaskel2.so
+//                --lv2-bundles=FOLDER --lv2-uri=URI [--vst3=Vaskel2.vst3 --vst3-uid=ID]
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -54,48 +57,46 @@ int run(const std::string& command, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct Stereo {
-    int rate = 0;
-    std::vector<float> samples;  // interleaved
-};
+// The channels of a sound file, one after the other; empty when unreadable.
+std::vector<std::vector<float>> readChannels(const fs::path& path, int* rate = nullptr) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return {};
+    std::vector<float> interleaved(static_cast<size_t>(info.frames) * info.channels);
+    sf_readf_float(file, interleaved.data(), info.frames);
+    sf_close(file);
+    if (rate) *rate = info.samplerate;
+    std::vector<std::vector<float>> channels(info.channels);
+    for (size_t i = 0; i < interleaved.size(); ++i)
+        channels[i % info.channels].push_back(interleaved[i]);
+    return channels;
+}
 
-Stereo readExport(const fs::path& folder) {
-    Stereo audio;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        SF_INFO info{};
-        SNDFILE* file = sf_open(entry.path().c_str(), SFM_READ, &info);
-        if (!file) continue;
-        if (info.channels == 2) {
-            audio.rate = info.samplerate;
-            audio.samples.resize(static_cast<size_t>(info.frames) * 2);
-            sf_readf_float(file, audio.samples.data(), info.frames);
-        }
-        sf_close(file);
+// The recorded track: Ardour keeps a mono file per channel, "...%L" and "...%R".
+std::vector<std::vector<float>> readRecording(const fs::path& session) {
+    std::vector<std::vector<float>> channels(2);
+    for (const auto& entry : fs::recursive_directory_iterator(session / "interchange")) {
+        const std::string name = entry.path().filename().string();
+        const int side = name.find("%L.") != std::string::npos   ? 0
+                         : name.find("%R.") != std::string::npos ? 1
+                                                                 : -1;
+        if (side >= 0) channels[side] = readChannels(entry.path()).at(0);
     }
-    return audio;
+    return channels;
 }
 
-double largestDifference(const Stereo& a, const Stereo& b) {
-    if (a.samples.size() != b.samples.size() || a.samples.empty()) return INFINITY;
+// Over the frames both have; infinite when a channel is missing or empty.
+double largestDifference(const std::vector<std::vector<float>>& a,
+                         const std::vector<std::vector<float>>& b) {
+    if (a.size() != 2 || b.size() != 2) return INFINITY;
     double largest = 0;
-    for (size_t i = 0; i < a.samples.size(); ++i)
-        largest = std::fmax(largest, std::fabs(double(a.samples[i]) - b.samples[i]));
+    for (int ch = 0; ch < 2; ++ch) {
+        const size_t n = std::min(a[ch].size(), b[ch].size());
+        if (n == 0) return INFINITY;
+        for (size_t i = 0; i < n; ++i)
+            largest = std::fmax(largest, std::fabs(double(a[ch][i]) - b[ch][i]));
+    }
     return largest;
-}
-
-// An export preset of Ardour's own float WAV format, which its simple export
-// takes by id.
-constexpr const char* kPresetId = "6f1c0e1e-5a0b-4c55-9a51-7c1f4e2b9d10";
-void writeFloatPreset(const fs::path& configHome) {
-    const fs::path folder = configHome / "ardour7" / "export";
-    fs::create_directories(folder);
-    std::ofstream(folder / "vaskel2-float.preset")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<ExportPreset id=\"" << kPresetId << "\" name=\"Vaskel2 float\">\n"
-        << "  <ExportFormat id=\"20b4ab09-6452-4cb3-bd66-b921cdbd2942\"/>\n"
-        << "  <ExportFilename><Folder relative=\"1\" path=\"export\"/>"
-        << "<Field name=\"label\" enabled=\"1\"/></ExportFilename>\n"
-        << "</ExportPreset>\n";
 }
 
 }  // namespace
@@ -105,59 +106,68 @@ TEST(Ardour, RendersTheSameAudioThroughEveryFormat) {
     if (luaSession.empty()) GTEST_SKIP() << "Ardour 7 (ardour7-lua) is not installed";
     ScratchTree scratch;
     ASSERT_FALSE(scratch.path.empty());
-    // Ardour's settings and scan caches in the scratch tree, not the user's.
-    const fs::path config = scratch.path / "config", cache = scratch.path / "cache";
-    writeFloatPreset(config);
     const fs::path vst = scratch.path / "vst";
     fs::create_directories(vst);
     fs::copy_file(testOption("plugin"), vst / "Vaskel2.so");
+    // Ardour trusts a scan's cache only when it is newer than the plug-in by
+    // its clock's seconds: a copy made this second would not be trusted.
+    fs::last_write_time(vst / "Vaskel2.so",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::string vst3 = testOption("vst3");
+    // Ardour's settings and scan caches in the scratch tree, not the user's.
     const std::string env = "env HOME=" + quoted(scratch.path.string()) +
-                            " XDG_CONFIG_HOME=" + quoted(config.string()) +
-                            " XDG_CACHE_HOME=" + quoted(cache.string()) +
+                            " XDG_CONFIG_HOME=" + quoted((scratch.path / "config").string()) +
+                            " XDG_CACHE_HOME=" + quoted((scratch.path / "cache").string()) +
                             " LV2_PATH=" + quoted(testOption("lv2-bundles")) +
                             " LXVST_PATH=" + quoted(vst.string()) +
-                            " VST_PATH=" + quoted(vst.string());
+                            " VST_PATH=" + quoted(vst.string()) +
+                            " VST3_PATH=" + quoted(fs::path(vst3).parent_path().string()) + " ";
+    const std::string script = env + quoted(luaSession) + " " + quoted(testOption("script"));
 
     std::string output;
-    const std::string vst3 = testOption("vst3");
-    const std::string paths = env + " VST3_PATH=" + quoted(fs::path(vst3).parent_path().string());
-    const std::string luaScript =
-        paths + " " + quoted(luaSession) + " " + quoted(testOption("script"));
-    ASSERT_EQ(run(luaScript + " discover", output), 0) << output;
-    const std::string scanners = "LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/";
-    ASSERT_EQ(
-        run(env + " " + scanners + "ardour-vst-scanner " + quoted((vst / "Vaskel2.so").string()),
-            output),
-        0)
+    ASSERT_EQ(run(script + " discover", output), 0) << output;
+    const std::string scanners = env + "LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/";
+    ASSERT_EQ(run(scanners + "ardour-vst-scanner " + quoted((vst / "Vaskel2.so").string()), output),
+              0)
         << output;
     std::vector<std::string> formats = {"lv2=LV2:" + testOption("lv2-uri"),
                                         "vst2=LXVST:1987275570"};
     if (!vst3.empty()) {
-        ASSERT_EQ(run(env + " " + scanners + "ardour-vst3-scanner " + quoted(vst3), output), 0)
-            << output;
+        ASSERT_EQ(run(scanners + "ardour-vst3-scanner " + quoted(vst3), output), 0) << output;
         formats.push_back("vst3=VST3:" + testOption("vst3-uid"));
     }
 
-    std::string command = luaScript + " " + quoted((scratch.path / "session").string()) + " " +
-                          quoted((scratch.path / "export").string()) + " " + kPresetId +
-                          " 0.25 0.5";
+    const fs::path session = scratch.path / "session";
+    std::string command = script + " " + quoted(session.string()) + " 0.25 0.5";
     for (const std::string& f : formats) command += " " + quoted(f);
     ASSERT_EQ(run(command, output), 0) << output;
     ASSERT_NE(output.find("ardour_render: done"), std::string::npos) << output;
+    const auto recording = readRecording(session);
+    ASSERT_GT(recording[0].size(), 48000u);
 
-    const Stereo input = readExport(scratch.path / "export" / "input");
-    ASSERT_EQ(input.rate, 48000);
-    ASSERT_GT(input.samples.size(), 48000u * 2);
-    const Stereo lv2 = readExport(scratch.path / "export" / "lv2");
-    // The settings took: a lowpass near 1.3 kHz and a hipass near 85 Hz
-    // leave white noise far from itself.
-    EXPECT_GT(largestDifference(lv2, input), 0.1);
+    std::vector<std::vector<float>> first;
     for (const std::string& f : formats) {
         const std::string name = f.substr(0, f.find('='));
         SCOPED_TRACE(name);
-        const Stereo rendered = readExport(scratch.path / "export" / name);
-        // White noise at full scale passes at well below 0.5: the dither
-        // moves a sample by at most one float step there, 2^-25 below 0.5.
-        EXPECT_LT(largestDifference(rendered, lv2), 1e-7);
+        const fs::path rendered = scratch.path / (name + ".wav");
+        ASSERT_EQ(run(env + quoted(testOption("ardour-export")) + " -b float -o " +
+                          quoted(rendered.string()) + " " + quoted(session.string()) + " " + name,
+                      output),
+                  0)
+            << output;
+        int rate = 0;
+        const auto channels = readChannels(rendered, &rate);
+        ASSERT_EQ(rate, 48000);
+        ASSERT_EQ(channels.size(), 2u);
+        EXPECT_GE(channels[0].size(), recording[0].size());
+        // The settings took: a lowpass near 1.3 kHz and a hipass near 85 Hz
+        // leave white noise far from itself.
+        EXPECT_GT(largestDifference(channels, recording), 0.1);
+        // The noise peaks well below 0.5, where the dither moves a sample by
+        // at most one float step, 2^-25 or less.
+        if (first.empty())
+            first = channels;
+        else
+            EXPECT_LT(largestDifference(channels, first), 1e-7);
     }
 }
