@@ -13,7 +13,10 @@ namespace core {
 // A cascade that diverges (a hipass value above 1) rings for ever.
 constexpr uint32_t kInfiniteTail = UINT32_MAX;
 
-// 0 when neither cascade runs.
+// 0 when neither cascade runs. Erring long: at least the exact tail, and a
+// ring longer than a count holds is kInfiniteTail - 1. Computes in the
+// default floating-point mode, as processing does: call it under the
+// entry's FloatModeGuard.
 uint32_t tailFrames(float sampleRate, const Settings& settings);
 
 }  // namespace core
