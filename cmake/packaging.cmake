@@ -7,7 +7,8 @@
 #            ~/.local/bin/vsthost of the user who installs.
 #   Windows: Vaskel2.dll and Vaskel2.clap straight into the prefix, the folder
 #            the user names.
-# Linux also gets a Debian package of the same files under /usr.
+# The VST 3 bundle too (see vst3-install.cmake). Linux also gets a Debian
+# package of the same files under /usr.
 
 # The note goes into the archives only, not into a plug-in folder.
 set(note_dir ${CMAKE_BINARY_DIR}/archive-note)
@@ -45,6 +46,8 @@ else()
   set(CPACK_GENERATOR TGZ DEB)
   include(${CMAKE_CURRENT_LIST_DIR}/debian-package.cmake)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/vst3-install.cmake)
 
 set(CPACK_PACKAGE_NAME Vaskel2)
 set(CPACK_PACKAGE_VENDOR quorvane)

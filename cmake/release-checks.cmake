@@ -41,3 +41,24 @@ function(load_linux_plugins vst_library lv2_folder clap_file)
 endfunction()
 
 set(LV2_BUNDLE_FILES Vaskel2.lv2/Vaskel2.so Vaskel2.lv2/Vaskel2.ttl Vaskel2.lv2/manifest.ttl)
+
+# The VST 3 bundle's files, relative to the folder that holds it, for KIND
+# (linux unless given).
+function(vst3_bundle_files out)
+  if(KIND STREQUAL "win32")
+    set(binary Contents/x86-win/Vaskel2.vst3)
+  elseif(KIND STREQUAL "win64")
+    set(binary Contents/x86_64-win/Vaskel2.vst3)
+  else()
+    set(binary Contents/x86_64-linux/Vaskel2.so)
+  endif()
+  set(${out} Vaskel2.vst3/${binary} Vaskel2.vst3/Contents/Resources/moduleinfo.json PARENT_SCOPE)
+endfunction()
+
+# Loads a VST 3 bundle from where it was put with the build's VST 3 tests
+# (VST3_TESTS, VERSION, and EMULATOR for a Windows build), against the VST 2
+# library put beside it.
+function(load_vst3_bundle bundle vst_library)
+  run("the VST 3 tests on ${bundle}" ${EMULATOR} ${VST3_TESTS} --vst3=${bundle}
+    --plugin=${vst_library} --version=${VERSION})
+endfunction()

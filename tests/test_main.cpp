@@ -17,15 +17,14 @@ std::map<std::string, std::string>& options() {
     return given;
 }
 
-// Under wine a Unix path names a file on the drive that maps the root.
+}  // namespace
+
 std::string hostPath(const char* path) {
 #if defined(_WIN32)
     if (path[0] == '/') return std::string("Z:") + path;
 #endif
     return path;
 }
-
-}  // namespace
 
 const std::string& testOption(const std::string& name) {
     return options()[name];
