@@ -11,3 +11,6 @@ std::string testPathOption(const std::string& name);
 // A path as the program's own file functions take it: under wine a Unix path
 // names a file on the drive that maps the root.
 std::string hostPath(const char* path);
+// Keeps every --name=value of the command line for testOption, --plugin=PATH
+// also as pluginPath().
+void readTestOptions(int argc, char** argv);
