@@ -242,8 +242,8 @@ Vst3Instance::~Vst3Instance() {
     }
 }
 
-void Vst3Instance::setup(double rate) {
-    ProcessSetup setup{kRealtime, kSample32, 4096, rate};
+void Vst3Instance::setup(double rate, int32 sampleSize) {
+    ProcessSetup setup{kRealtime, sampleSize, 4096, rate};
     EXPECT_EQ(processor->setupProcessing(&setup), kResultOk);
 }
 

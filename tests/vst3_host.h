@@ -219,7 +219,8 @@ public:
     // A new setup: deactivated, set up at the rate, activated again (which
     // brings the cascades to rest).
     void setSampleRate(float rate) override;
-    void setup(double rate);
+    // setupProcessing at the rate for blocks of up to 4096 samples of that size.
+    void setup(double rate, vst3::int32 sampleSize = vst3::kSample32);
     void activate(bool active);
     // One point each at offset 0 of the next block, as a value set once
     // arrives in Ardour.
