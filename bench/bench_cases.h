@@ -89,6 +89,32 @@ inline double nsPerFrame(const std::function<void()>& processBlock, int block, d
     return best;
 }
 
+// The fastest round of each of several implementations, in ns per frame, with
+// the rounds taken in turn: one round of each, the order rotating from round
+// to round, so that a change of clock frequency or a busy neighbour falls on
+// all of them alike. Every implementation runs the same number of rounds (at
+// least 3; more until each has had `seconds` of rounds), and so the same blocks.
+inline std::vector<double> nsPerFrameInTurn(const std::vector<std::function<void()>>& processBlock,
+                                            int block, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const size_t count = processBlock.size();
+    const int blocks = blocksPerRound(block);
+    std::vector<double> best(count, 1e30);
+    const auto start = Clock::now();
+    for (size_t round = 0;
+         round < 3 ||
+         std::chrono::duration<double>(Clock::now() - start).count() < seconds * double(count);
+         ++round)
+        for (size_t turn = 0; turn < count; ++turn) {
+            const size_t i = (round + turn) % count;
+            const auto t0 = Clock::now();
+            for (int b = 0; b < blocks; ++b) processBlock[i]();
+            const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+            best[i] = std::min(best[i], ns / (double(blocks) * block));
+        }
+    return best;
+}
+
 // Two channels of one material, long enough that no branch predictor learns
 // it, handed out block by block; the outputs are one block long.
 template <class Sample>
