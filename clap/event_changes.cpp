@@ -12,11 +12,6 @@ const clap_event_param_value* parameterValue(const clap_event_header* event) {
     return core::findParameter(value->param_id) ? value : nullptr;
 }
 
-EventChanges::EventChanges(const clap_input_events* list, core::SharedSettings& settings)
-    : list(list && list->size && list->get ? list : nullptr),
-      settings(settings),
-      count(this->list ? this->list->size(this->list) : 0) {}
-
 void EventChanges::setWindow(uint32_t begin, bool last) {
     windowBegin = begin;
     lastWindow = last;

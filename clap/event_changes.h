@@ -20,7 +20,13 @@ const clap_event_param_value* parameterValue(const clap_event_header* event);
 class EventChanges {
 public:
     // list may be null: no events.
-    EventChanges(const clap_input_events* list, core::SharedSettings& settings);
+    EventChanges(const clap_input_events* list, core::SharedSettings& settings)
+        : list(list && list->size && list->get ? list : nullptr),
+          settings(settings),
+          count(this->list ? this->list->size(this->list) : 0) {}
+
+    // The list holds no event at all.
+    bool empty() const { return count == 0; }
 
     // Frames from here on count from block frame `begin`; `last`: this window
     // ends the block.

@@ -66,6 +66,24 @@ void runConverted(Instance& instance, EventChanges& changes, const Other* const*
     } while (begin < frames);
 }
 
+// A block without events whose input and output have one width: the whole
+// block in one run of the signal path, as the VST 2 record runs a block,
+// with nothing asked of the event list again. False without both.
+template <class Sample>
+bool runWhole(Instance& instance, const Sample* const* inputs, Sample* const* outputs,
+              uint32_t frames) {
+    if (!inputs || !outputs) return false;
+    core::runBlock(instance.signal, rateOf(instance), instance.settings.load(), inputs, outputs,
+                   frames);
+    return true;
+}
+
+bool runWithoutEvents(Instance& instance, const clap_audio_buffer* input,
+                      const clap_audio_buffer* output, uint32_t frames) {
+    return runWhole<double>(instance, channels64(input), channels64(output), frames) ||
+           runWhole<float>(instance, channels32(input), channels32(output), frames);
+}
+
 // The block at the output's width: the input's where the two agree, else the
 // input converted, or silence without one. False when no output can be written.
 bool runOnOutput(Instance& instance, EventChanges& changes, const clap_audio_buffer* input,
@@ -101,8 +119,10 @@ clap_process_status processBlock(Instance& instance, const clap_process* process
     // No output is ever constant; writing the port's mask is safe whatever its buffers.
     if (output) output->constant_mask = 0;
     // 0 frames: nothing to write, whatever the buffers, only the events.
-    if (process->frames_count > 0 &&
-        runOnOutput(instance, changes, input, output, process->frames_count))
+    const uint32_t frames = process->frames_count;
+    if (frames > 0 && changes.empty() && runWithoutEvents(instance, input, output, frames))
+        return CLAP_PROCESS_CONTINUE;
+    if (frames > 0 && runOnOutput(instance, changes, input, output, frames))
         return CLAP_PROCESS_CONTINUE;
     changes.applyRest();
     return process->frames_count == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_ERROR;
