@@ -101,8 +101,12 @@ void Plugin::processBuses(ProcessData& data) {
     const Sample* const* inputs = stereoChannels<Sample>(data.inputs, data.numInputs);
     const uint32_t frames = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0;
     ParameterPoints points(data.inputParameterChanges, processorValues);
-    core::runInPieces(signal, sampleRate.load(std::memory_order_relaxed), processorValues, points,
-                      inputs, outputs, frames);
+    const float rate = sampleRate.load(std::memory_order_relaxed);
+    // Without changes the whole block runs at once, as the VST 2 record runs it.
+    if (inputs && outputs && points.empty())
+        core::runBlock(signal, rate, processorValues.load(), inputs, outputs, frames);
+    else
+        core::runInPieces(signal, rate, processorValues, points, inputs, outputs, frames);
     if (outputs) data.outputs[0].silenceFlags = 0;
 }
 
