@@ -179,11 +179,13 @@ TEST(EdgeText, TruncatesWithinTheCapacityAndRefusesWhatItCannotWrite) {
 }
 
 TEST(EdgeText, EveryTextReadsBackToAValuePrintingIt) {
-    std::vector<double> values = {0,    1e-45, 1e-38, 1e-20,     1e-6, 1e-3,
-                                  0.93, 0.95,  0.99,  0.9999999, 1};
+    std::vector<double> values = {0,    -0.0, 1e-45, 1e-38,    1e-20,     1e-6, 1e-3,
+                                  0.93, 0.95, 0.99,  0.999998, 0.9999999, 1};
     for (int k = 1; k < 80; ++k) values.push_back(k / 80.0);
-    for (float rate :
-         {8000.0f, 22050.0f, 44100.0f, 44100.5f, 48000.0f, 96000.0f, 192000.0f, 1.4e6f})
+    // Rates in use, and those where a running cascade's text is its value.
+    for (float rate : {8000.0f, 22050.0f, 44100.0f, 44100.5f, 48000.0f, 96000.0f, 192000.0f, 1.4e6f,
+                       0.0f, -44100.0f, -176400.0f, std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN()})
         for (uint32_t id : {kLowpassId, kHipassId})
             for (double value : values) {
                 const std::string text = textOf(id, value, rate);
