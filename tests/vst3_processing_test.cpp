@@ -416,6 +416,18 @@ std::vector<std::string> controllerAnswers(InHostMode& host, Vst3Instance& fx) {
         const tresult read = host.call("getParamValueByString", [&] {
             return fx.controller->getParamValueByString(id, text, &parsed);
         });
+        // A host's values as they may come: ordinary, subnormal, a signalling
+        // NaN. On 32-bit x86 the answer returns through the x87.
+        for (double v : {0.4375, 4.9e-324, std::numeric_limits<double>::signaling_NaN()}) {
+            const double plain = host.call("normalizedParamToPlain", [&] {
+                return fx.controller->normalizedParamToPlain(id, v);
+            });
+            const double normalized = host.call("plainParamToNormalized", [&] {
+                return fx.controller->plainParamToNormalized(id, v);
+            });
+            note("plain", &plain, sizeof plain);
+            note("normalized", &normalized, sizeof normalized);
+        }
         note("set", &set, sizeof set);
         note("value", &value, sizeof value);
         note("text", text, sizeof text);
