@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what is missing, builds the plug-in for Linux x86-64 (VST 2 and
-# LV2), Windows 32-bit and Windows 64-bit with the release archive of each,
-# then runs the demo through the command-line host: a short generated signal
-# through the freshly built plug-in, and its response plot.
+# Installs what is missing, builds the plug-in for Linux x86-64 (VST 2, LV2
+# and CLAP), Windows 32-bit and Windows 64-bit (VST 2 and CLAP) with the
+# release archive of each, then runs the demo through the command-line host:
+# a short generated signal through the freshly built plug-in, and its
+# response plot.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/install-deps.sh
@@ -30,6 +31,7 @@ echo "  Windows 32-bit: build/win32/Vaskel2.dll"
 echo "  Windows 64-bit: build/win64/Vaskel2.dll"
 echo "  Linux x86-64:   build/linux/Vaskel2.so"
 echo "  Linux LV2:      build/linux/lv2/Vaskel2.lv2/"
+echo "  CLAP:           build/win32/Vaskel2.clap, build/win64/Vaskel2.clap, build/linux/Vaskel2.clap"
 echo
 echo "Release archives:"
 for archive in build/win32/packages/*.zip build/win64/packages/*.zip build/linux/packages/*.tar.gz; do

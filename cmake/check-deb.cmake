@@ -3,7 +3,9 @@
 # files wanted in the folders Debian's hosts scan, no error from lintian, and
 # every plug-in loaded from the unpacked tree with the build's loader tests.
 #   cmake -DBUILD_DIR=dir -DCPACK=cpack -DVERSION=x.y.z -DPLUGIN_TESTS=program
-#         -DVECTORS=dir -DLV2_TESTS=program -DLV2_URI=uri -P check-deb.cmake
+#         -DVECTORS=dir -DLV2_TESTS=program -DLV2_URI=uri -DCLAP_TESTS=program
+#         -DVST3_TESTS=program
+#         -P check-deb.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/release-checks.cmake)
 set(package ${BUILD_DIR}/packages/vaskel2_${VERSION}_amd64.deb)
 file(REMOVE ${package})
@@ -31,8 +33,11 @@ set(scratch ${BUILD_DIR}/unpacked-deb)
 file(REMOVE_RECURSE ${scratch})
 run("dpkg-deb -x" dpkg-deb -x ${package} ${scratch})
 list(TRANSFORM LV2_BUNDLE_FILES PREPEND usr/lib/lv2/ OUTPUT_VARIABLE want)
-list(APPEND want usr/lib/vst/Vaskel2.so usr/bin/vsthost usr/share/doc/vaskel2/copyright
+list(APPEND want usr/lib/vst/Vaskel2.so usr/lib/clap/Vaskel2.clap usr/bin/vsthost usr/share/doc/vaskel2/copyright
   usr/share/doc/vaskel2/changelog.gz)
+vst3_bundle_files(vst3_files)
+list(TRANSFORM vst3_files PREPEND usr/lib/vst3/)
+list(APPEND want ${vst3_files})
 expect_files(${scratch} ${want})
 
 find_program(LINTIAN lintian)
@@ -47,7 +52,9 @@ else()
   message(WARNING "lintian is not installed: the package is not linted")
 endif()
 
-load_linux_plugins(${scratch}/usr/lib/vst/Vaskel2.so ${scratch}/usr/lib/lv2)
+load_linux_plugins(${scratch}/usr/lib/vst/Vaskel2.so ${scratch}/usr/lib/lv2
+  ${scratch}/usr/lib/clap/Vaskel2.clap)
+load_vst3_bundle(${scratch}/usr/lib/vst3/Vaskel2.vst3 ${scratch}/usr/lib/vst/Vaskel2.so)
 run("the unpacked vsthost" ${scratch}/usr/bin/vsthost info ${scratch}/usr/lib/vst/Vaskel2.so)
 file(REMOVE_RECURSE ${scratch})
 message(STATUS "${package}: ${want}; loaded from the unpacked tree")

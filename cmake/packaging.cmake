@@ -1,11 +1,14 @@
 # Where cmake --install puts each build, and the release archive (CPack) of
 # each target with its install note.
-#   Linux:   <prefix>/lib/vst/Vaskel2.so, <prefix>/lib/lv2/Vaskel2.lv2/ and
-#            <prefix>/bin/vsthost (prefix /usr/local unless given); with
-#            --component user instead ~/.vst/Vaskel2.so, ~/.lv2/Vaskel2.lv2/
-#            and ~/.local/bin/vsthost of the user who installs.
-#   Windows: Vaskel2.dll straight into the prefix, the folder the user names.
-# Linux also gets a Debian package of the same files under /usr.
+#   Linux:   <prefix>/lib/vst/Vaskel2.so, <prefix>/lib/lv2/Vaskel2.lv2/,
+#            <prefix>/lib/clap/Vaskel2.clap and <prefix>/bin/vsthost (prefix
+#            /usr/local unless given); with --component user instead
+#            ~/.vst/Vaskel2.so, ~/.lv2/Vaskel2.lv2/, ~/.clap/Vaskel2.clap and
+#            ~/.local/bin/vsthost of the user who installs.
+#   Windows: Vaskel2.dll and Vaskel2.clap straight into the prefix, the folder
+#            the user names.
+# The VST 3 bundle too (see vst3-install.cmake). Linux also gets a Debian
+# package of the same files under /usr.
 
 # The note goes into the archives only, not into a plug-in folder.
 set(note_dir ${CMAKE_BINARY_DIR}/archive-note)
@@ -22,13 +25,14 @@ if(WIN32)
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/INSTALL-windows.txt.in ${install_note} @ONLY
     NEWLINE_STYLE CRLF)
-  install(TARGETS Vaskel2 LIBRARY DESTINATION . RUNTIME DESTINATION .)
+  install(TARGETS Vaskel2 Vaskel2_clap LIBRARY DESTINATION . RUNTIME DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
   set(archive_system linux-x86_64)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/INSTALL-linux.txt.in ${install_note} @ONLY)
   install(TARGETS Vaskel2 LIBRARY DESTINATION lib/vst)
   install(TARGETS Vaskel2_lv2 LIBRARY DESTINATION lib/lv2/Vaskel2.lv2)
+  install(TARGETS Vaskel2_clap LIBRARY DESTINATION lib/clap)
   install(FILES ${VASKEL2_LV2_BUNDLE}/manifest.ttl ${VASKEL2_LV2_BUNDLE}/Vaskel2.ttl
     DESTINATION lib/lv2/Vaskel2.lv2)
   install(TARGETS vsthost RUNTIME DESTINATION bin)
@@ -36,11 +40,14 @@ else()
   install(CODE "
     file(INSTALL \"$<TARGET_FILE:Vaskel2>\" DESTINATION \"\$ENV{HOME}/.vst\" USE_SOURCE_PERMISSIONS)
     file(INSTALL \"${VASKEL2_LV2_BUNDLE}\" DESTINATION \"\$ENV{HOME}/.lv2\" USE_SOURCE_PERMISSIONS)
+    file(INSTALL \"$<TARGET_FILE:Vaskel2_clap>\" DESTINATION \"\$ENV{HOME}/.clap\" USE_SOURCE_PERMISSIONS)
     file(INSTALL \"$<TARGET_FILE:vsthost>\" DESTINATION \"\$ENV{HOME}/.local/bin\" USE_SOURCE_PERMISSIONS)"
     COMPONENT user EXCLUDE_FROM_ALL)
   set(CPACK_GENERATOR TGZ DEB)
   include(${CMAKE_CURRENT_LIST_DIR}/debian-package.cmake)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/vst3-install.cmake)
 
 set(CPACK_PACKAGE_NAME Vaskel2)
 set(CPACK_PACKAGE_VENDOR quorvane)

@@ -13,11 +13,15 @@ bool processorHasAvx() {
 #endif
 }
 
+// Asked once, when the library loads: a function's own static would be
+// guarded on its first call, and on Windows that guard locks, and allocates
+// its mutex, on the audio thread.
+const bool kProcessorHasAvx = processorHasAvx();
+
 }  // namespace
 
 bool kernelAvailable(Kernel kernel) {
-    static const bool avx = processorHasAvx();
-    return kernel != Kernel::Avx || avx;
+    return kernel != Kernel::Avx || kProcessorHasAvx;
 }
 
 Kernel fastestKernel() {

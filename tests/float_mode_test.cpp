@@ -14,41 +14,10 @@
 #include <vector>
 
 #include "float_environment.h"
+#include "host_modes.h"
 #include "plugin_library.h"
 
 namespace {
-
-struct HostMode {
-    const char* name;
-    FloatEnvironment environment;
-    bool x87Only;  // changes nothing but the x87
-};
-
-// SSE: rounding in bits 13-14, flush-to-zero 15, denormals-are-zero 6, masks
-// 7-12 (invalid, denormal, divide, overflow, underflow, precision), flags 0-5.
-// x87: rounding in bits 10-11, precision in 8-9, masks 0-5 in the same order.
-const HostMode kHostModes[] = {
-    {"FlushToZeroAndDenormalsAreZero", {0x9FC0, 0x037F, 0}, false},
-    {"RoundTowardZero", {0x7F80, 0x0F7F, 0}, false},
-    {"RoundUp", {0x5F80, 0x0B7F, 0}, false},
-    {"RoundDown", {0x3F80, 0x077F, 0}, false},
-    {"InvalidDivideOverflowUnmasked", {0x1900, 0x0372, 0}, false},
-    {"EveryExceptionUnmasked", {0x0000, 0x0350, 0}, false},
-    {"HostFlagsPendingWithFlushToZero", {0x9FC1, 0x037F, 0x01}, false},
-    {"X87At24BitPrecision", {0x1F80, 0x007F, 0}, true},
-    {"X87At53BitPrecision", {0x1F80, 0x027F, 0}, true},  // a host built with MSVC
-};
-
-// Everything a session hands back, in labelled sections.
-struct Transcript {
-    std::vector<std::string> labels;
-    std::vector<std::vector<unsigned char>> sections;
-    void add(const std::string& label, const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        labels.push_back(label);
-        sections.emplace_back(bytes, bytes + size);
-    }
-};
 
 // One instance driven through its record with the host's mode entered before
 // each call and checked after it; the test's own code runs in the default mode.
@@ -223,14 +192,6 @@ Transcript runSession(const PluginLibrary& library, const SessionCase& c,
     return t;
 }
 
-// The first section that differs, or "".
-std::string firstDifference(const Transcript& got, const Transcript& want) {
-    if (got.labels != want.labels) return "the sessions took different courses";
-    for (size_t i = 0; i < got.sections.size(); ++i)
-        if (got.sections[i] != want.sections[i]) return got.labels[i];
-    return "";
-}
-
 class HostModeTest : public testing::TestWithParam<HostMode> {};
 
 TEST_P(HostModeTest, GivesTheDefaultModesResultsAndTheHostItsModeBack) {
@@ -244,7 +205,7 @@ TEST_P(HostModeTest, GivesTheDefaultModesResultsAndTheHostItsModeBack) {
         EXPECT_TRUE(faults.empty()) << "in the default mode: " << faults.front();
         faults.clear();
         const Transcript got = runSession(library, c, GetParam().environment, faults);
-        EXPECT_EQ(firstDifference(got, want), "");
+        EXPECT_EQ(got.firstDifference(want), "");
         EXPECT_TRUE(faults.empty()) << faults.size() << " calls, the first: " << faults.front();
     }
 }

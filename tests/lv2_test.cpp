@@ -24,6 +24,8 @@
 #include "float_environment.h"
 #include "loaded_plugin.h"
 #include "lv2_host.h"
+#include "stereo_signal.h"
+#include "subject_checks.h"
 #include "test_options.h"
 
 namespace {
@@ -86,40 +88,13 @@ protected:
         instance->setSampleRate(rate);
         return instance;
     }
+    MakeSubject makeLv2() {
+        return [this](uint32_t seed, double rate) { return lv2Instance(seed, rate); };
+    }
+    MakeSubject makeVst() {
+        return [this](uint32_t seed, double rate) { return vstInstance(seed, float(rate)); };
+    }
 };
-
-// A stereo signal: noise, tones and stretches of silence, per channel.
-std::vector<float> signal(int frames, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> level(-0.8f, 0.8f);
-    std::vector<float> samples(2 * static_cast<size_t>(frames));
-    for (int n = 0; n < frames; ++n)
-        for (int ch = 0; ch < 2; ++ch) {
-            const int part = (n / 97 + ch) % 3;
-            samples[ch * frames + n] = part == 0   ? level(rng)
-                                       : part == 1 ? 0.5f * std::sin(0.02f * n * (ch + 1))
-                                                   : 0.0f;
-        }
-    return samples;
-}
-
-struct Stereo {
-    std::vector<float> data;
-    int frames;
-    explicit Stereo(int n, float fill = 0.0f) : data(2 * static_cast<size_t>(n), fill), frames(n) {}
-    float* channel(int ch) { return data.data() + ch * frames; }
-};
-
-// Runs frames of in (from offset) through a subject into out.
-void runPiece(ProcessingSubject& subject, Stereo& in, Stereo& out, int offset, int frames) {
-    float* inputs[2] = {in.channel(0) + offset, in.channel(1) + offset};
-    float* outputs[2] = {out.channel(0) + offset, out.channel(1) + offset};
-    subject.process(inputs, outputs, frames);
-}
-
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
 
 TEST_F(Lv2Test, LilvFindsTheBundleWithItsIdentity) {
     EXPECT_TRUE(lilv_plugin_verify(plugin));
@@ -257,95 +232,22 @@ TEST_F(Lv2Test, HostileRatesMatchTheVstLibrary) {
 }
 
 // After audio, activate brings both cascades back to rest and lets the noise
-// run on: the output is then a VST 2 instance's that ran the same frames with
-// both cascades off (which clears them and advances the noise alike).
+// run on (see restartMatchesATwinAtTheDefaults).
 TEST_F(Lv2Test, ActivateRestartsBothCascades) {
     const float settings[][2] = {{0.3f, 0.6f}, {0.05f, 0.0f}, {1.0f, 0.8f}, {0.5f, 0.5f}};
-    const int before = 700, after = 500;
-    Stereo in(before + after);
-    in.data = signal(before + after, 3);
-    for (const auto& s : settings) {
-        SCOPED_TRACE(testing::Message() << "lowpass " << s[0] << ", hipass " << s[1]);
-        auto restarted = lv2Instance(21, 48000);
-        auto continued = lv2Instance(21, 48000);
-        auto vst = vstInstance(21, 48000);
-        Stereo outRestarted(before + after), outContinued(before + after), outVst(before + after);
-        for (ProcessingSubject* p : {static_cast<ProcessingSubject*>(restarted.get()),
-                                     static_cast<ProcessingSubject*>(continued.get())})
-            p->setParameters(s[0], s[1]);
-        runPiece(*restarted, in, outRestarted, 0, before);
-        runPiece(*continued, in, outContinued, 0, before);
-        runPiece(*vst, in, outVst, 0, before);  // at the defaults: both cascades off
-        restarted->activate();
-        vst->setParameters(s[0], s[1]);
-        runPiece(*restarted, in, outRestarted, before, after);
-        runPiece(*continued, in, outContinued, before, after);
-        runPiece(*vst, in, outVst, before, after);
-        auto tailOf = [&](Stereo& out) {
-            std::vector<float> t;
-            for (int ch = 0; ch < 2; ++ch)
-                t.insert(t.end(), out.channel(ch) + before, out.channel(ch) + before + after);
-            return t;
-        };
-        EXPECT_TRUE(sameBits(tailOf(outRestarted), tailOf(outVst)));
-        // The audio before left history that activate had to forget.
-        EXPECT_FALSE(sameBits(tailOf(outContinued), tailOf(outVst)));
-    }
+    for (const auto& s : settings)
+        EXPECT_EQ(
+            restartMatchesATwinAtTheDefaults(
+                makeLv2(), makeVst(),
+                [](ProcessingSubject& p) { static_cast<Lv2Instance&>(p).activate(); }, s[0], s[1]),
+            "")
+            << "lowpass " << s[0] << ", hipass " << s[1];
 }
 
 // Instances alive at once, each with its own seed, settings, signal and
 // blocks, run interleaved in random order: each matches its solo run.
 TEST_F(Lv2Test, ManyInstancesEachMatchTheirSoloRun) {
-    constexpr int kInstances = 24, kFrames = 3000;
-    struct Voice {
-        std::unique_ptr<Lv2Instance> lv2;
-        float lowpass, hipass;
-        Stereo in{kFrames}, out{kFrames};
-        std::vector<int> blocks;
-        size_t next = 0;
-        int done = 0;
-    };
-    auto seedOf = [](int i) { return 1000u + i; };
-    auto rateOf = [](int i) { return 44100.0 + 1000.0 * i; };
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> setting(0.0f, 1.0f);
-    std::vector<Voice> voices(kInstances);
-    for (int i = 0; i < kInstances; ++i) {
-        Voice& v = voices[i];
-        v.lv2 = lv2Instance(seedOf(i), rateOf(i));
-        v.lowpass = setting(rng);
-        v.hipass = setting(rng);
-        v.lv2->setParameters(v.lowpass, v.hipass);
-        v.in.data = signal(kFrames, 50 + i);
-        for (int left = kFrames; left > 0;) {
-            const int n = std::min(left, static_cast<int>(rng() % 700));
-            v.blocks.push_back(n);
-            left -= n;
-        }
-    }
-    std::vector<int> order(kInstances);
-    for (bool busy = true; busy;) {
-        busy = false;
-        for (int i = 0; i < kInstances; ++i) order[i] = i;
-        std::shuffle(order.begin(), order.end(), rng);
-        for (int i : order) {
-            Voice& v = voices[i];
-            if (v.next == v.blocks.size()) continue;
-            busy = true;
-            runPiece(*v.lv2, v.in, v.out, v.done, v.blocks[v.next]);
-            v.done += v.blocks[v.next++];
-        }
-    }
-    for (int i = 0; i < kInstances; ++i) {
-        Voice& v = voices[i];
-        v.lv2.reset();
-        auto solo = lv2Instance(seedOf(i), rateOf(i));
-        solo->setParameters(v.lowpass, v.hipass);
-        Stereo out(kFrames);
-        for (int done = 0, b = 0; done < kFrames; done += v.blocks[b++])
-            runPiece(*solo, v.in, out, done, v.blocks[b]);
-        EXPECT_TRUE(sameBits(out.data, v.out.data)) << "instance " << i;
-    }
+    EXPECT_EQ(interleavedMatchSolo(makeLv2(), 24), "");
 }
 
 // No heap allocation inside run, over settings that switch each cascade on
@@ -361,7 +263,7 @@ TEST_F(Lv2Test, NoHeapAllocationInsideRun) {
     EXPECT_GT(allocation_counter::disarm(), 0) << "the allocation counter sees nothing";
 
     Stereo in(4096), out(4096);
-    in.data = signal(4096, 9);
+    in.data = testSignal(4096, 9);
     const float settings[][2] = {{1, 0}, {0.5f, 0.5f}, {0, 1}, {1, 0}, {0.002f, 0.9f}, {1, 0}};
     long allocations = 0;
     for (const auto& s : settings)
@@ -379,7 +281,7 @@ TEST_F(Lv2Test, NoHeapAllocationInsideRun) {
 TEST_F(Lv2Test, EmptyOrUnconnectedRunsChangeNothing) {
     const int frames = 256;
     Stereo in(frames), out(frames, -5.0f);
-    in.data = signal(frames, 4);
+    in.data = testSignal(frames, 4);
     auto probed = lv2Instance(8, 44100);
     auto untouched = lv2Instance(8, 44100);
     for (auto* p : {probed.get(), untouched.get()}) p->setParameters(0.4f, 0.4f);
@@ -407,7 +309,7 @@ TEST_F(Lv2Test, EmptyOrUnconnectedRunsChangeNothing) {
 // what separate buffers give: both inputs of a frame are read first.
 TEST_F(Lv2Test, SharedBuffersGiveTheOutputOfSeparateOnes) {
     const int frames = 1500;
-    const std::vector<float> input = signal(frames, 12);
+    const std::vector<float> input = testSignal(frames, 12);
     auto reference = lv2Instance(31, 44100);
     reference->setParameters(0.3f, 0.4f);
     Stereo in(frames), want(frames);

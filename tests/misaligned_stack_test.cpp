@@ -9,62 +9,11 @@
 #include <vector>
 
 #include "effect_record.h"
+#include "misaligned_call.h"
 #include "plugin_library.h"
 #include "stereo_buffers.h"
 
-// callMisaligned(fn, skew, a0..a5): calls fn(a0..a5) (cdecl) with the stack
-// pointer at the call 16-byte aligned minus skew; returns what fn returns, in
-// eax or, for a float function, in st(0).
-asm(R"(
-    .text
-    .globl _callMisaligned
-_callMisaligned:
-    pushl %ebp
-    movl %esp, %ebp
-    andl $-16, %esp
-    subl $32, %esp
-    subl 12(%ebp), %esp
-    movl 16(%ebp), %eax
-    movl %eax, 0(%esp)
-    movl 20(%ebp), %eax
-    movl %eax, 4(%esp)
-    movl 24(%ebp), %eax
-    movl %eax, 8(%esp)
-    movl 28(%ebp), %eax
-    movl %eax, 12(%esp)
-    movl 32(%ebp), %eax
-    movl %eax, 16(%esp)
-    movl 36(%ebp), %eax
-    movl %eax, 20(%esp)
-    call *8(%ebp)
-    movl %ebp, %esp
-    popl %ebp
-    ret
-
-    .globl _stackPointerAtEntry
-_stackPointerAtEntry:
-    leal 4(%esp), %eax
-    ret
-)");
-
-extern "C" uint32_t callMisaligned(const void* fn, uint32_t skew, uint32_t a0 = 0, uint32_t a1 = 0,
-                                   uint32_t a2 = 0, uint32_t a3 = 0, uint32_t a4 = 0,
-                                   uint32_t a5 = 0);
-extern "C" float callMisalignedFloat(const void* fn, uint32_t skew, uint32_t a0 = 0,
-                                     uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0,
-                                     uint32_t a4 = 0, uint32_t a5 = 0) asm("_callMisaligned");
-extern "C" void stackPointerAtEntry();
-
 namespace {
-
-uint32_t word(const void* p) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
-uint32_t word(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, 4);
-    return w;
-}
 
 // Every buffer filled with the same pattern, so both calls see equal inputs.
 struct Buffers : StereoBuffers {

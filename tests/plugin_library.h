@@ -17,6 +17,8 @@ public:
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     bool loaded() const { return handle != nullptr; }
+    // What dlopen or LoadLibrary answered.
+    void* nativeHandle() const { return handle; }
     // The exported function of that name, or null.
     void* symbol(const char* name) const;
     PluginEntry entry() const { return reinterpret_cast<PluginEntry>(symbol("VSTPluginMain")); }

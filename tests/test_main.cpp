@@ -17,7 +17,8 @@ std::map<std::string, std::string>& options() {
     return given;
 }
 
-// Under wine a Unix path names a file on the drive that maps the root.
+}  // namespace
+
 std::string hostPath(const char* path) {
 #if defined(_WIN32)
     if (path[0] == '/') return std::string("Z:") + path;
@@ -25,10 +26,13 @@ std::string hostPath(const char* path) {
     return path;
 }
 
-}  // namespace
-
 const std::string& testOption(const std::string& name) {
     return options()[name];
+}
+
+std::string testPathOption(const std::string& name) {
+    const std::string& path = testOption(name);
+    return path.empty() ? path : hostPath(path.c_str());
 }
 
 int main(int argc, char** argv) {

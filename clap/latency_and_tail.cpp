@@ -1,0 +1,32 @@
+// What the host must allow for around the audio: no latency, and the tail of
+// the cascades at the current settings and rate.
+#include "clap/extensions.h"
+#include "clap/instance.h"
+#include "core/tail.h"
+#include "host/float_mode_guard.h"
+
+namespace clapfx {
+
+namespace {
+
+// Main thread: the output is never delayed.
+uint32_t CLAP_CALL latency(const clap_plugin*) {
+    return 0;
+}
+
+// Main or audio thread. A finite tail stays below INT32_MAX, which the host
+// reads as a tail that never ends.
+uint32_t CLAP_CALL tail(const clap_plugin* plugin) {
+    FloatModeGuard guard;
+    const Instance& instance = instanceOf(plugin);
+    const uint32_t frames = core::tailFrames(rateOf(instance), instance.settings.load());
+    if (frames == core::kInfiniteTail) return UINT32_MAX;
+    return frames < INT32_MAX ? frames : INT32_MAX - 1;
+}
+
+}  // namespace
+
+const clap_plugin_latency kLatency = {latency};
+const clap_plugin_tail kTail = {tail};
+
+}  // namespace clapfx
