@@ -34,6 +34,7 @@
 #include "fuzz/host_float_mode.h"
 #include "fuzz/host_values.h"
 #include "fuzz/vst2_twin.h"
+#include "fuzz/vst3_block.h"
 #include "fuzz/vst3_host_objects.h"
 #include "tests/float_environment.h"
 #include "vst3/vst3_abi.h"
@@ -45,6 +46,7 @@ extern "C" bool ModuleExit();
 namespace {
 
 using namespace vst3;
+using fuzzhost::Block;
 using fuzzhost::Changes;
 using fuzzhost::Handler;
 using fuzzhost::HostContext;
@@ -53,7 +55,6 @@ using fuzzhost::Stream;
 
 constexpr int kSlots = 4;
 constexpr int kRestingTwins = 3;  // per object, one used up per restart after audio
-constexpr int kPoolBuffers = 5;   // channel buffers a block's buses point into
 constexpr size_t kStateBytes = 8;
 
 template <class T>
@@ -939,9 +940,6 @@ struct Session {
     }
 
     template <typename Sample>
-    struct Block;
-
-    template <typename Sample>
     void processBlock(Object& o, int32 size);
 
     void apply(Object& o, Event& e) {
@@ -1108,14 +1106,7 @@ std::vector<Event> Session::eventsOf(Changes* changes) {
     return events;
 }
 
-// ---- a block's buses ----
-
-void setChannels(AudioBusBuffers& bus, float** channels) {
-    bus.channelBuffers32 = channels;
-}
-void setChannels(AudioBusBuffers& bus, double** channels) {
-    bus.channelBuffers64 = channels;
-}
+// ---- a block ----
 
 template <typename Sample>
 void twinPiece(AEffect* e, Sample* const* inputs, Sample* const* outputs, int64_t at, int64_t end) {
@@ -1128,118 +1119,12 @@ void twinPiece(AEffect* e, Sample* const* inputs, Sample* const* outputs, int64_
         e->processDoubleReplacing(e, in, out, frames);
 }
 
-// The block's audio as the host lays it out: channel buffers of exactly the
-// block's length, each bus's channel pointers naming one of them or none,
-// and the twin's copies of the same layout.
-template <typename Sample>
-struct Session::Block {
-    using Buffer = std::unique_ptr<Sample[]>;
-    struct Bus {
-        int32 channels = 2;
-        bool nullArray = false;
-        std::vector<int> buffer;  // per channel pointer: a pool index, or -1
-    };
-    struct Direction {
-        int32 count = 1;
-        bool nullArray = false;
-        std::vector<Bus> buses;
-    };
-
-    int frames = 0;
-    std::vector<Buffer> pool, mirror, before;
-    Direction dirs[2];
-    // What the plug-in gets: bus arrays, channel arrays.
-    std::unique_ptr<AudioBusBuffers[]> busArrays[2];
-    std::vector<std::unique_ptr<Sample*[]>> channelArrays;
-    std::vector<AudioBusBuffers> busCopies[2];
-
-    // The main bus's two channels, if it has them.
-    bool stereo(int dir) const {
-        const Direction& d = dirs[dir];
-        if (d.count < 1 || d.nullArray || d.buses.empty()) return false;
-        const Bus& b = d.buses[0];
-        return b.channels >= 2 && !b.nullArray && b.buffer[0] >= 0 && b.buffer[1] >= 0;
-    }
-};
-
 template <typename Sample>
 void Session::processBlock(Object& o, int32 size) {
-    Block<Sample> b;
     const int32 numSamples =
         in.ConsumeIntegralInRange(0, 31) == 0 ? in.ConsumeIntegral<int32>() : anyFrames(in);
-    b.frames = numSamples > 0 ? numSamples : 0;
-    if (b.frames > kMaxFrames) b.frames = kMaxFrames;
-    const int32 frames = numSamples > kMaxFrames ? b.frames : numSamples;
-
-    // Channels: separate, in place, crossed, or any pool buffers (or none).
-    static const int kLayouts[3][4] = {{0, 1, 2, 3}, {0, 1, 0, 1}, {0, 1, 1, 0}};
-    int channel[4];
-    const int layout = in.ConsumeIntegralInRange(0, 3);
-    for (int c = 0; c < 4; ++c)
-        channel[c] =
-            layout < 3 ? kLayouts[layout][c] : in.ConsumeIntegralInRange(-1, kPoolBuffers - 1);
-    for (int dir = 0; dir < 2; ++dir) {
-        auto& d = b.dirs[dir];
-        typename Block<Sample>::Bus main;
-        main.buffer = {channel[2 * dir], channel[2 * dir + 1]};
-        switch (in.ConsumeIntegralInRange(0, 9)) {
-            case 0:  // no sample pointers: an inactive or silent bus
-                main.buffer = {-1, -1};
-                break;
-            case 1:
-                main.nullArray = true;
-                break;
-            case 2:  // fewer or more channels than a stereo bus has
-                main.channels = in.ConsumeIntegralInRange(-1, 4);
-                main.buffer.resize(main.channels > 0 ? main.channels : 0, -1);
-                for (int& i : main.buffer)
-                    if (i < 0) i = in.ConsumeIntegralInRange(-1, kPoolBuffers - 1);
-                break;
-            case 3:  // no bus, a bus too many, or a lying count
-                d.count = in.ConsumeIntegralInRange(-1, 2);
-                d.nullArray = in.ConsumeBool();
-                break;
-            default:
-                break;
-        }
-        if (d.nullArray) continue;
-        const int32 held = d.count > 0 ? d.count : 0;
-        for (int32 i = 0; i < held; ++i) {
-            d.buses.push_back(main);
-            if (i == 0) continue;
-            d.buses.back() = typename Block<Sample>::Bus{};
-            d.buses.back().buffer = {in.ConsumeIntegralInRange(-1, kPoolBuffers - 1), -1};
-        }
-    }
-
-    // The buffers, their contents and the twin's copies.
-    for (int i = 0; i < kPoolBuffers; ++i) {
-        b.pool.emplace_back(new Sample[b.frames]);
-        fillSamples(in, b.pool.back().get(), b.frames);
-        b.mirror.emplace_back(new Sample[b.frames]);
-        std::memcpy(b.mirror.back().get(), b.pool.back().get(), sizeof(Sample) * b.frames);
-        b.before.emplace_back(new Sample[b.frames]);
-        std::memcpy(b.before.back().get(), b.pool.back().get(), sizeof(Sample) * b.frames);
-    }
-    for (int dir = 0; dir < 2; ++dir) {
-        auto& d = b.dirs[dir];
-        if (d.nullArray) continue;
-        b.busArrays[dir].reset(new AudioBusBuffers[d.buses.size()]);
-        for (size_t i = 0; i < d.buses.size(); ++i) {
-            const auto& bus = d.buses[i];
-            AudioBusBuffers& a = b.busArrays[dir][i];
-            a = AudioBusBuffers{};
-            a.numChannels = bus.channels;
-            a.silenceFlags = in.ConsumeIntegral<uint64_t>();
-            b.channelArrays.emplace_back(bus.nullArray ? nullptr : new Sample*[bus.buffer.size()]);
-            Sample** pointers = b.channelArrays.back().get();
-            for (size_t c = 0; pointers && c < bus.buffer.size(); ++c)
-                pointers[c] = bus.buffer[c] < 0 ? nullptr : b.pool[bus.buffer[c]].get();
-            setChannels(a, pointers);
-        }
-        b.busCopies[dir].assign(b.busArrays[dir].get(), b.busArrays[dir].get() + d.buses.size());
-    }
-
+    const int32 frames = numSamples > kMaxFrames ? kMaxFrames : numSamples;
+    Block<Sample> b(in, frames > 0 ? frames : 0);
     auto changes = in.ConsumeIntegralInRange(0, 3) == 0 ? nullptr : anyChanges(frames);
     auto outputChanges = std::make_unique<Changes>();
     auto context = exactly<ProcessContext>();
@@ -1268,68 +1153,49 @@ void Session::processBlock(Object& o, int32 size) {
     require(outputChanges->unshared() && outputChanges->adds == 0);
     if (changes)
         for (const Queue& q : changes->queues) require(q.unshared() && q.adds == 0);
+    // A block the plug-in can run is run; one it cannot is refused.
     const bool known = size == kSample32 || size == kSample64;
-    const bool wellFormed = known && frames >= 0 && b.stereo(1);
-    if (known && frames >= 0 && (wellFormed || frames == 0)) require(result == kResultOk);
+    if (known && frames >= 0 && (b.stereo(1) || frames == 0)) require(result == kResultOk);
     if (!known || frames < 0) require(result != kResultOk);
 
     if (result == kResultOk) runTwins(o, b, events, b.stereo(1) ? b.frames : 0);
-    const bool comparable = o.compared() || result != kResultOk || !b.stereo(1) || b.frames == 0;
-    if (comparable)
-        for (int i = 0; i < kPoolBuffers; ++i)
-            require(std::memcmp(b.pool[i].get(), b.mirror[i].get(), sizeof(Sample) * b.frames) ==
-                    0);
-    // The inputs' bus records are never written; outputs only in their flags.
-    for (int dir = 0; dir < 2; ++dir)
-        for (size_t i = 0; i < b.busCopies[dir].size(); ++i) {
-            const AudioBusBuffers& now = b.busArrays[dir][i];
-            const AudioBusBuffers& was = b.busCopies[dir][i];
-            require(now.numChannels == was.numChannels &&
-                    now.channelBuffers32 == was.channelBuffers32);
-            require(now.silenceFlags == was.silenceFlags || (dir == 1 && result == kResultOk));
-        }
+    if (o.compared() || result != kResultOk || !b.stereo(1) || b.frames == 0)
+        require(b.sameAsMirror());
+    require(b.recordsKept(result == kResultOk));
 }
 
 // The block as the twins run it: in pieces that end where a change is due,
 // the changes due at a piece's first frame applied before it, the rest after
-// the block. Resting twins run the same pieces on copies of the same input.
+// the block. Resting twins run the same pieces on copies of the same input;
+// a silent input bus is zeros.
 template <typename Sample>
 void Session::runTwins(Object& o, Block<Sample>& b, std::vector<Event>& events, int frames) {
     std::unique_ptr<Sample[]> zeros[2] = {std::unique_ptr<Sample[]>(new Sample[b.frames]()),
                                           std::unique_ptr<Sample[]>(new Sample[b.frames]())};
-    const auto channelsOf = [&](std::vector<typename Block<Sample>::Buffer>& pool, int dir,
-                                Sample** channels) {
-        const bool present = b.stereo(dir);
-        for (int c = 0; c < 2; ++c)
-            channels[c] = present ? pool[b.dirs[dir].buses[0].buffer[c]].get() : zeros[c].get();
-    };
-    std::vector<std::vector<typename Block<Sample>::Buffer>> restingPools(o.resting.size());
-    for (auto& pool : restingPools)
-        for (const auto& buffer : b.before) {
-            pool.emplace_back(new Sample[b.frames]);
-            std::memcpy(pool.back().get(), buffer.get(), sizeof(Sample) * b.frames);
-        }
+    Sample* const silence[2] = {zeros[0].get(), zeros[1].get()};
+    std::vector<typename Block<Sample>::Pool> restingPools;
+    for (size_t t = 0; t < o.resting.size(); ++t)
+        restingPools.push_back(fuzzhost::copyOfPool<Sample>(b.before, b.frames));
     const auto applyAt = [&](int64_t frame) {
         for (Event& e : events)
             if (!e.applied && e.at == frame) apply(o, e);
+    };
+    const auto runPiece = [&](AEffect* twin, typename Block<Sample>::Pool& pool, int64_t at,
+                              int64_t end) {
+        Sample* ins[2];
+        Sample* outs[2];
+        b.channelsIn(pool, 0, silence, ins);
+        b.channelsIn(pool, 1, silence, outs);
+        twinPiece(twin, ins, outs, at, end);
     };
     applyAt(0);
     for (int64_t at = 0; at < frames;) {
         int64_t end = frames;
         for (const Event& e : events)
             if (!e.applied && e.at > at && e.at < end) end = e.at;
-        Sample* ins[2];
-        Sample* outs[2];
-        if (o.twin) {
-            channelsOf(b.mirror, 0, ins);
-            channelsOf(b.mirror, 1, outs);
-            twinPiece(o.twin, ins, outs, at, end);
-        }
-        for (size_t t = 0; t < o.resting.size(); ++t) {
-            channelsOf(restingPools[t], 0, ins);
-            channelsOf(restingPools[t], 1, outs);
-            twinPiece(o.resting[t], ins, outs, at, end);
-        }
+        if (o.twin) runPiece(o.twin, b.mirror, at, end);
+        for (size_t t = 0; t < o.resting.size(); ++t)
+            runPiece(o.resting[t], restingPools[t], at, end);
         at = end;
         if (at < frames) applyAt(at);
     }
