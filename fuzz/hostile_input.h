@@ -64,3 +64,17 @@ void fillSamples(FuzzedDataProvider& in, Sample* samples, int frames) {
         }
     }
 }
+
+// Samples that cost no input past a seed: a noise sequence at a level the
+// input chooses, so long blocks carry signal to their last frame.
+template <class Sample>
+void fillGenerated(FuzzedDataProvider& in, Sample* samples, int frames) {
+    uint32_t state = in.ConsumeIntegral<uint32_t>() | 1u;
+    const Sample scale = std::ldexp(Sample(1), -in.ConsumeIntegralInRange(31, 180));
+    for (int n = 0; n < frames; ++n) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        samples[n] = Sample(int32_t(state)) * scale;
+    }
+}
