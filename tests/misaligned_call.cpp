@@ -1,14 +1,7 @@
-<<<<<<< HEAD
-// The thunk that calls with the stack misaligned, and the probe that shows it
-// does (32-bit Windows only).
-#include "misaligned_call.h"
-
-=======
 #include "misaligned_call.h"
 
 // The thunk: a frame of its own, the stack aligned to 16 and lowered by the
 // skew, the six argument words copied, the call, the frame restored.
->>>>>>> vst3
 asm(R"(
     .text
     .globl _callMisaligned

@@ -17,6 +17,7 @@
 #include "allocation_counter.h"
 #include "change_session.h"
 #include "float_environment.h"
+#include "host_modes.h"
 #include "stereo_buffers.h"
 #include "stereo_signal.h"
 #include "subject_checks.h"
@@ -438,25 +439,12 @@ std::vector<std::string> controllerAnswers(InHostMode& host, Vst3Instance& fx) {
 // default mode, nothing traps with exceptions unmasked, and every call gives
 // the host its mode back.
 TEST_F(Vst3ProcessingTest, HostFloatingPointModesChangeNothing) {
-    const struct {
-        const char* name;
-        FloatEnvironment environment;
-        bool x87Only;
-    } modes[] = {
-        {"flush-to-zero and denormals-are-zero", {0x9FC0, 0x037F, 0}, false},
-        {"round toward zero", {0x7F80, 0x0F7F, 0}, false},
-        {"round up", {0x5F80, 0x0B7F, 0}, false},
-        {"invalid, divide-by-zero and overflow unmasked", {0x1900, 0x0372, 0}, false},
-        {"host flags pending", {0x9FC1, 0x037F, 0x01}, false},
-        {"x87 at 24-bit precision", {0x1F80, 0x007F, 0}, true},
-        {"x87 at 53-bit precision", {0x1F80, 0x027F, 0}, true},
-    };
     ChangeSessionShape shape;
     shape.blocks = 60;
     auto defaults = vst3Instance(11, 48000);
     InHostMode defaultHost(*defaults, kDefaultEnvironment);
     const std::vector<std::string> wanted = controllerAnswers(defaultHost, *defaults);
-    for (const auto& m : modes) {
+    for (const HostMode& m : kHostModes) {
         SCOPED_TRACE(m.name);
         if (m.x87Only && !kLibraryUsesX87) continue;
         FloatEnvironment mode = currentEnvironment();
