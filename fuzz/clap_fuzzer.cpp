@@ -1142,17 +1142,18 @@ struct Session {
     }
 
     // The tail of the twin's settings at the instance's rate, computed in
-    // the default mode; INT32_MAX and above only for one that never ends.
+    // the default mode. A host reads INT32_MAX and above as a tail without
+    // end: so must be a ring that long, and only one.
     void tail(Slot& s) {
         const auto* ext = extension<clap_plugin_tail>(s, CLAP_EXT_TAIL);
         uint32_t frames = 0;
         inHostMode("tail get", [&] { frames = ext->get(s.plugin); });
         if (!s.vst) return;
         const uint32_t exact = core::tailFrames(s.rate, twinSettings(s.vst));
-        if (exact == core::kInfiniteTail)
+        if (exact >= uint32_t{INT32_MAX})
             require(frames >= uint32_t{INT32_MAX});
         else
-            require(frames == std::min<uint32_t>(exact, INT32_MAX - 1));
+            require(frames == exact);
     }
 
     void getExtension(Slot& s) {
