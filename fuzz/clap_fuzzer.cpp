@@ -162,15 +162,10 @@ struct Session {
 
     // ---- calls in the host's mode -----------------------------------------
 
-    // One CLAP entry in the host's mode, which must come back exactly. The
-    // fuzzer's own work stays in the default mode: with an exception
-    // unmasked, even one of its comparisons could trap.
+    // One CLAP entry in the host's mode, which must come back exactly.
     template <typename Call>
     void inHostMode(const char* entry, Call call) {
-        enterEnvironment(hostMode);
-        call();
-        const FloatEnvironment after = currentEnvironment();
-        enterEnvironment(kDefaultEnvironment);
+        const FloatEnvironment after = callInMode(hostMode, call);
         if (!(after == hostMode)) {
             std::fprintf(stderr, "%s called in %s came back in %s\n", entry,
                          hostMode.describe().c_str(), after.describe().c_str());
