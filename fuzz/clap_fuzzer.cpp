@@ -789,6 +789,41 @@ struct Session {
         return std::memcmp(&a, &b, sizeof a) == 0;
     }
 
+    // The host's struct for one block over the ports' structs and the events.
+    clap_process processFor(uint32_t frames, PortStructs& inputs, PortStructs& outputs,
+                            const FuzzEvents& events, bool& nullEvents,
+                            const clap_output_events* out) {
+        clap_process block;
+        block.steady_time = in.ConsumeBool() ? -1 : in.ConsumeIntegral<int64_t>();
+        block.frames_count = frames;
+        block.transport = nullptr;
+        block.audio_inputs = inputs.ports.empty() ? nullptr : inputs.ports.data();
+        block.audio_outputs = outputs.ports.empty() ? nullptr : outputs.ports.data();
+        block.audio_inputs_count = static_cast<uint32_t>(inputs.ports.size());
+        block.audio_outputs_count = static_cast<uint32_t>(outputs.ports.size());
+        block.in_events = listOrNull(events, nullEvents);
+        block.out_events = in.ConsumeIntegralInRange(0, 15) ? out : nullptr;
+        return block;
+    }
+
+    // The twin runs the block as the plug-in had to; compared, every buffer
+    // holds its bits, and a refused block has changed none.
+    static void followOnTwin(Slot& s, Block& b, const BlockPath& path,
+                             const std::vector<Change>& changes) {
+        if (s.vst) {
+            if (path.wide)
+                runTwinPath<double>(b, s, path, changes);
+            else
+                runTwinPath<float>(b, s, path, changes);
+        }
+        if (path.runs && b.narrow.frames > 0) s.ranSinceRest = true;
+        if ((s.vst || !path.runs) && (!b.narrow.same() || !b.wide.same())) {
+            std::fprintf(stderr, "process: buffers differ from the VST 2 twin's (%u frames)\n",
+                         b.narrow.frames);
+            __builtin_trap();
+        }
+    }
+
     void process(Slot& s) {
         Block b;
         b.narrow.frames = b.wide.frames = anyFrames();
@@ -802,17 +837,8 @@ struct Session {
         anyEvents(events, b.narrow.frames);
         bool nullEvents = false;
         FuzzOutputEvents out;
-        clap_process block;
-        block.steady_time = in.ConsumeBool() ? -1 : in.ConsumeIntegral<int64_t>();
-        block.frames_count = b.narrow.frames;
-        block.transport = nullptr;
-        block.audio_inputs = inputs.ports.empty() ? nullptr : inputs.ports.data();
-        block.audio_outputs = outputs.ports.empty() ? nullptr : outputs.ports.data();
-        block.audio_inputs_count = static_cast<uint32_t>(inputs.ports.size());
-        block.audio_outputs_count = static_cast<uint32_t>(outputs.ports.size());
-        block.in_events = listOrNull(events, nullEvents);
-        block.out_events = in.ConsumeIntegralInRange(0, 15) ? &out.list : nullptr;
-
+        const clap_process block =
+            processFor(b.narrow.frames, inputs, outputs, events, nullEvents, &out.list);
         clap_process_status status = -1;
         inHostMode("process", [&] { status = s.plugin->process(s.plugin, &block); });
 
@@ -822,29 +848,14 @@ struct Session {
         require(status == (path.runs || block.frames_count == 0 ? CLAP_PROCESS_CONTINUE
                                                                 : CLAP_PROCESS_ERROR));
         checkPortStructs(inputs.ports, inputsBefore, outputs.ports, outputsBefore);
-        const std::vector<Change> changes = nullEvents ? std::vector<Change>{} : changesOf(events);
-        if (s.vst) {
-            if (path.wide)
-                runTwinPath<double>(b, s, path, changes);
-            else
-                runTwinPath<float>(b, s, path, changes);
-        }
-        if (path.runs && block.frames_count > 0) s.ranSinceRest = true;
-        // Compared, every bit as the twin's; refused, nothing changed.
-        if (s.vst || !path.runs) {
-            if (!b.narrow.same() || !b.wide.same()) {
-                std::fprintf(stderr, "process: buffers differ from the VST 2 twin's (%u frames)\n",
-                             block.frames_count);
-                __builtin_trap();
-            }
-        }
+        followOnTwin(s, b, path, nullEvents ? std::vector<Change>{} : changesOf(events));
     }
 
     // Inputs untouched; of the outputs only the main port's constant mask,
     // which must then say no channel is constant.
     static void checkPortStructs(const std::vector<clap_audio_buffer>& inputs,
                                  const std::vector<clap_audio_buffer>& inputsBefore,
-                                 std::vector<clap_audio_buffer>& outputs,
+                                 const std::vector<clap_audio_buffer>& outputs,
                                  const std::vector<clap_audio_buffer>& outputsBefore) {
         for (size_t i = 0; i < inputs.size(); ++i) require(sameStruct(inputs[i], inputsBefore[i]));
         for (size_t i = 0; i < outputs.size(); ++i) {
