@@ -28,13 +28,13 @@ HertzText beyondText(float sampleRate) {
 }
 
 // Without a rate in use there is no edge in hertz: a running cascade's text
-// is then its value.
+// is then its value, -0 as 0 (which is what reading any zero gives).
 HertzText textOf(const CascadeEdge& edge, float value, float sampleRate) {
     switch (edge.kind) {
         case CascadeEdge::At:
             return hertzText(edge.hz);
         case CascadeEdge::Beyond:
-            return usableRate(sampleRate) ? beyondText(sampleRate) : plainText(value);
+            return usableRate(sampleRate) ? beyondText(sampleRate) : plainText(value + 0.0f);
         case CascadeEdge::Off:
             break;
     }
@@ -55,7 +55,11 @@ bool isBeyondText(std::string_view text, float sampleRate) {
 
 bool valueOfText(uint32_t id, std::string_view text, float sampleRate, float* value) {
     double number = 0;
-    if (sameLetters(text, "off")) return *value = offValue(id), true;
+    // At a rate where the off value runs its cascade (negative rates, for the
+    // hipass) nothing reads as "off".
+    if (sameLetters(text, "off"))
+        return *value = offValue(id),
+               parameterEdge(id, *value, sampleRate).kind == CascadeEdge::Off;
     if (parseNumber(text, &number)) {
         if (!(number >= 0 && number <= 1)) return false;
         *value = static_cast<float>(number) + 0.0f;  // nearest float, never -0
