@@ -73,7 +73,11 @@ bool isBeyondText(std::string_view text, float sampleRate) {
 
 bool valueOfText(uint32_t id, std::string_view text, float sampleRate, float* value) {
     double number = 0;
-    if (sameLetters(text, "off")) return *value = offValue(id), true;
+    // At a rate where the off value runs its cascade (negative rates, for the
+    // hipass) nothing reads as "off".
+    if (sameLetters(text, "off"))
+        return *value = offValue(id),
+               parameterEdge(id, *value, sampleRate).kind == CascadeEdge::Off;
     if (parseNumber(text, &number)) {
         if (!(number >= 0 && number <= 1)) return false;
         *value = static_cast<float>(number) + 0.0f;  // nearest float, never -0

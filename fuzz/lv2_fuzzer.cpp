@@ -14,19 +14,17 @@
 #include <lv2/core/lv2.h>
 #include <xmmintrin.h>
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "fuzz/host_values.h"
+#include "fuzz/hostile_input.h"
 #include "fuzz/vst2_twin.h"
+#include "host/vst_abi.h"
 
 namespace {
 
@@ -88,8 +86,8 @@ struct Session {
     }
 
     static void stopComparing(Pair& p) {
-        closeTwin(p.vst);
-        for (AEffect*& twin : p.restingTwins) closeTwin(twin);
+        twin::close(p.vst);
+        for (AEffect*& resting : p.restingTwins) twin::close(resting);
         p.restingTwins.clear();
         p.compared = false;
     }
@@ -136,14 +134,11 @@ struct Session {
                                             features.get());
         });
         require(p.lv2 != nullptr);
-        p.rate = recordFloat(rate);
-        p.vst = makeTwin(seed, p.rate);
-        if (cascadesCanRest(p.rate))
-            for (int i = 0; i < kRestingTwins; ++i) {
-                AEffect* twin = makeTwin(seed, p.rate);
-                putAtRest(twin);
-                p.restingTwins.push_back(twin);
-            }
+        p.rate = twin::recordFloat(rate);
+        p.vst = twin::make(seed, p.rate);
+        if (twin::cascadesCanRest(p.rate))
+            for (int i = 0; i < kRestingTwins; ++i)
+                p.restingTwins.push_back(twin::makeResting(seed, p.rate));
         p.compared = true;
         p.ranSinceRest = false;
         for (std::unique_ptr<float>& cell : p.cells) cell = std::make_unique<float>(0.0f);
@@ -163,7 +158,7 @@ struct Session {
             if (p.restingTwins.empty()) {
                 stopComparing(p);
             } else {
-                closeTwin(p.vst);
+                twin::close(p.vst);
                 p.vst = p.restingTwins.back();
                 p.restingTwins.pop_back();
             }
@@ -306,9 +301,9 @@ struct Session {
             p.vst->setParameter(p.vst, 0, controlValue(p, 0));
             p.vst->setParameter(p.vst, 1, controlValue(p, 1));
             processReplacing(p.vst, p, p.mirror, frames);
-            for (AEffect* twin : p.restingTwins) {
+            for (AEffect* resting : p.restingTwins) {
                 copyPool(before, twinBuffers, p.frames);
-                processReplacing(twin, p, twinBuffers, frames);
+                processReplacing(resting, p, twinBuffers, frames);
             }
         }
         if (connected && frames > 0) p.ranSinceRest = true;

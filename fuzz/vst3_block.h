@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "fuzz/host_values.h"
+#include "fuzz/hostile_input.h"
 #include "vst3/vst3_abi.h"
 
 namespace fuzzhost {

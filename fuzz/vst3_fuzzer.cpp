@@ -32,7 +32,7 @@
 #include "core/tail.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/host_float_mode.h"
-#include "fuzz/host_values.h"
+#include "fuzz/hostile_input.h"
 #include "fuzz/vst2_twin.h"
 #include "fuzz/vst3_block.h"
 #include "fuzz/vst3_host_objects.h"
@@ -396,11 +396,8 @@ struct Session {
         o.controller = ask<IEditController>(o, o.refs[0]);
         o.identity = ask<FUnknown>(o, o.refs[0]);
         require(o.component && o.processor && o.controller && o.identity);
-        o.twin = makeTwin(seed, o.rate);
-        for (int i = 0; i < kRestingTwins; ++i) {
-            o.resting.push_back(makeTwin(seed, o.rate));
-            putAtRest(o.resting.back());
-        }
+        o.twin = twin::make(seed, o.rate);
+        for (int i = 0; i < kRestingTwins; ++i) o.resting.push_back(twin::makeResting(seed, o.rate));
     }
 
     template <class Interface>
@@ -471,8 +468,8 @@ struct Session {
     }
 
     void stopComparing(Object& o) {
-        closeTwin(o.twin);
-        for (AEffect*& t : o.resting) closeTwin(t);
+        twin::close(o.twin);
+        for (AEffect*& t : o.resting) twin::close(t);
         o.resting.clear();
     }
 
@@ -523,10 +520,10 @@ struct Session {
         if (!good) return;
         o.setUp = true;
         o.sampleSize = setup->symbolicSampleSize;
-        o.rate = recordFloat(setup->sampleRate);
+        o.rate = twin::recordFloat(setup->sampleRate);
         if (o.twin) o.twin->dispatcher(o.twin, effSetSampleRate, 0, 0, nullptr, o.rate);
-        if (!cascadesCanRest(o.rate)) {
-            for (AEffect*& t : o.resting) closeTwin(t);
+        if (!twin::cascadesCanRest(o.rate)) {
+            for (AEffect*& t : o.resting) twin::close(t);
             o.resting.clear();
         }
         for (AEffect* t : o.resting) t->dispatcher(t, effSetSampleRate, 0, 0, nullptr, o.rate);
@@ -540,7 +537,7 @@ struct Session {
         o.active = true;
         if (!o.ranSinceRest || !o.twin) return;
         o.ranSinceRest = false;
-        closeTwin(o.twin);
+        twin::close(o.twin);
         if (o.resting.empty()) return;
         o.twin = o.resting.back();
         o.resting.pop_back();
@@ -825,7 +822,7 @@ struct Session {
                 const tresult result =
                     call([&] { return o.controller->setParamNormalized(id, value); });
                 require((result == kResultOk) == known);
-                if (known) o.controllerValues[id] = recordFloat(value);
+                if (known) o.controllerValues[id] = twin::recordFloat(value);
                 break;
             }
             case 1: {
@@ -1100,7 +1097,7 @@ std::vector<Event> Session::eventsOf(Changes* changes) {
             if (!queue->available(i)) continue;
             const Queue::Point& p = queue->points[static_cast<size_t>(i)];
             if (p.offset > at) at = p.offset;
-            events.push_back({at, queue->id, recordFloat(p.value), false});
+            events.push_back({at, queue->id, twin::recordFloat(p.value), false});
         }
     }
     return events;

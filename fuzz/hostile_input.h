@@ -1,6 +1,6 @@
-// What a fuzzed host hands a plug-in, read from the input: sample rates
-// (ordinary and hostile), block lengths around the cascades' pipeline
-// lengths, and sample contents of either width.
+// Values a fuzzed host hands over, read from the input: sample rates, block
+// lengths and samples, ordinary and hostile (NaN, infinities, subnormals,
+// beyond the float range).
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -8,16 +8,16 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "fuzz/fuzz_support.h"
 
-constexpr int kMaxFrames = 4096;
-
+// Ordinary, none, negative, huge, either side of the float range, the
+// smallest subnormal, infinities and NaN; or any bits, or any plain rate.
 inline double anyRate(FuzzedDataProvider& in) {
-    // Ordinary, none, negative, huge, either side of the float range, the
-    // smallest subnormal, infinities and NaN.
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     static const double rates[] = {44100.0,  48000.0,   96000.0,         192000.0,
                                    22050.0,  1.0,       1.4e6,           0.0,
@@ -34,8 +34,10 @@ inline double anyRate(FuzzedDataProvider& in) {
     }
 }
 
+constexpr int kMaxFrames = 4096;
+
+// Around the pipeline lengths: one cascade (13 or 21 stages) or both (34).
 inline int anyFrames(FuzzedDataProvider& in) {
-    // Around the pipeline lengths: one cascade (13 or 21 stages) or both (34).
     static const int edges[] = {12, 13, 14, 20, 21, 22, 33, 34, 35, 4095, 4096};
     switch (in.ConsumeIntegralInRange(0, 5)) {
         case 0:
@@ -49,28 +51,24 @@ inline int anyFrames(FuzzedDataProvider& in) {
     }
 }
 
-inline void setOfBits(FuzzedDataProvider& in, float& sample) {
-    sample = floatOfBits(in.ConsumeIntegral<uint32_t>());
-}
-inline void setOfBits(FuzzedDataProvider& in, double& sample) {
-    sample = doubleOfBits(in.ConsumeIntegral<uint64_t>());
-}
-
 // Raw bit patterns (NaN, infinities, subnormals), plain levels, levels
 // scaled towards silence, or silence; silence once the input runs out.
-template <typename Sample>
+template <class Sample>
 void fillSamples(FuzzedDataProvider& in, Sample* samples, int frames) {
+    using Bits = std::conditional_t<sizeof(Sample) == 4, uint32_t, uint64_t>;
     const int style = in.ConsumeIntegralInRange(0, 3);
     const Sample scale = std::ldexp(Sample(1), -in.ConsumeIntegralInRange(7, 150));
     for (int n = 0; n < frames; ++n) {
         if (in.remaining_bytes() == 0) {
-            samples[n] = 0;
+            samples[n] = Sample(0);
             continue;
         }
         switch (style) {
-            case 0:
-                setOfBits(in, samples[n]);
+            case 0: {
+                const Bits bits = in.ConsumeIntegral<Bits>();
+                std::memcpy(&samples[n], &bits, sizeof bits);
                 break;
+            }
             case 1:
                 samples[n] = Sample(in.ConsumeIntegral<int8_t>()) / Sample(128);
                 break;
@@ -78,8 +76,22 @@ void fillSamples(FuzzedDataProvider& in, Sample* samples, int frames) {
                 samples[n] = Sample(in.ConsumeIntegral<int8_t>()) * scale;
                 break;
             default:
-                samples[n] = 0;
+                samples[n] = Sample(0);
                 break;
         }
+    }
+}
+
+// Samples that cost no input past a seed: a noise sequence at a level the
+// input chooses, so long blocks carry signal to their last frame.
+template <class Sample>
+void fillGenerated(FuzzedDataProvider& in, Sample* samples, int frames) {
+    uint32_t state = in.ConsumeIntegral<uint32_t>() | 1u;
+    const Sample scale = std::ldexp(Sample(1), -in.ConsumeIntegralInRange(31, 180));
+    for (int n = 0; n < frames; ++n) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        samples[n] = Sample(int32_t(state)) * scale;
     }
 }
