@@ -14,14 +14,14 @@ uint32_t CLAP_CALL latency(const clap_plugin*) {
     return 0;
 }
 
-// Main or audio thread. A finite tail stays below INT32_MAX, which the host
-// reads as a tail that never ends.
+// Main or audio thread. The host reads INT32_MAX and above as a tail that
+// never ends: so is a ring of 2^31 frames or more (over 3 hours at 192 kHz),
+// which the lowpass at its floor gives at high rates.
 uint32_t CLAP_CALL tail(const clap_plugin* plugin) {
     FloatModeGuard guard;
     const Instance& instance = instanceOf(plugin);
     const uint32_t frames = core::tailFrames(rateOf(instance), instance.settings.load());
-    if (frames == core::kInfiniteTail) return UINT32_MAX;
-    return frames < INT32_MAX ? frames : INT32_MAX - 1;
+    return frames < INT32_MAX ? frames : UINT32_MAX;
 }
 
 }  // namespace

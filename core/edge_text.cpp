@@ -1,5 +1,6 @@
 #include "core/edge_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -27,14 +28,31 @@ HertzText beyondText(float sampleRate) {
     return t;
 }
 
+// A running cascade's value as its text: four digits, or the float's
+// shortest digits where the four would read back as a value that does not
+// run (0.999998 is not "1.000", the lowpass's off). -0 is written as 0, the
+// value it reads back as.
+HertzText runningValueText(uint32_t id, float value, float sampleRate) {
+    const float v = value + 0.0f;
+    const HertzText fourDigits = plainText(v);
+    double back = 0;
+    if (!parseNumber(fourDigits.text, &back) ||
+        parameterEdge(id, static_cast<float>(back), sampleRate).kind == CascadeEdge::Beyond)
+        return fourDigits;
+    HertzText t{};
+    *std::to_chars(t.text, t.text + sizeof t.text - 1, v).ptr = '\0';
+    return t;
+}
+
 // Without a rate in use there is no edge in hertz: a running cascade's text
 // is then its value.
-HertzText textOf(const CascadeEdge& edge, float value, float sampleRate) {
+HertzText textOf(uint32_t id, const CascadeEdge& edge, float value, float sampleRate) {
     switch (edge.kind) {
         case CascadeEdge::At:
             return hertzText(edge.hz);
         case CascadeEdge::Beyond:
-            return usableRate(sampleRate) ? beyondText(sampleRate) : plainText(value);
+            return usableRate(sampleRate) ? beyondText(sampleRate)
+                                          : runningValueText(id, value, sampleRate);
         case CascadeEdge::Off:
             break;
     }
@@ -55,7 +73,11 @@ bool isBeyondText(std::string_view text, float sampleRate) {
 
 bool valueOfText(uint32_t id, std::string_view text, float sampleRate, float* value) {
     double number = 0;
-    if (sameLetters(text, "off")) return *value = offValue(id), true;
+    // At a rate where the off value runs its cascade (negative rates, for the
+    // hipass) nothing reads as "off".
+    if (sameLetters(text, "off"))
+        return *value = offValue(id),
+               parameterEdge(id, *value, sampleRate).kind == CascadeEdge::Off;
     if (parseNumber(text, &number)) {
         if (!(number >= 0 && number <= 1)) return false;
         *value = static_cast<float>(number) + 0.0f;  // nearest float, never -0
@@ -71,7 +93,7 @@ bool valueOfText(uint32_t id, std::string_view text, float sampleRate, float* va
 bool edgeText(uint32_t id, double value, float sampleRate, char* text, size_t capacity) {
     if (!findParameter(id) || !text || capacity == 0) return false;
     const float v = hostFloat(value);
-    const HertzText t = textOf(parameterEdge(id, v, sampleRate), v, sampleRate);
+    const HertzText t = textOf(id, parameterEdge(id, v, sampleRate), v, sampleRate);
     const size_t length = std::strlen(t.text) < capacity - 1 ? std::strlen(t.text) : capacity - 1;
     std::memcpy(text, t.text, length);
     text[length] = '\0';

@@ -21,8 +21,10 @@ namespace core {
 // unknown id or a capacity of 0.
 bool edgeText(uint32_t id, double value, float sampleRate, char* text, size_t capacity);
 
-// The value for a text: every text edgeText prints (giving back a value that
-// prints the same text), a frequency in Hz or kHz in any case with or
+// The value for a text: every text edgeText prints for a value from 0 to 1,
+// and at a usable rate for any value (giving back a value that prints the
+// same text; without a rate, the text of a value outside 0..1 is that value,
+// which no text reads as), a frequency in Hz or kHz in any case with or
 // without a space ("80 Hz", "1.2kHz"), "off", or a plain number from 0 to 1.
 // False for anything else, and for an edge the parameter cannot reach at
 // that rate. MHz and GHz, which hostile rates print, are read too. A

@@ -16,9 +16,10 @@ using namespace tail_layout;
 
 // The response counts as rung out 120 dB below its peak.
 constexpr double kTailLevel = 1e-6;
-// The tables hold the exact tail at their samples; between samples it can
-// rise above them by about 1 % where a lobe of the ring drops below the
-// tail level just before the next sample. The answer is lengthened by this.
+// The cross and lowpass tables hold the exact tail at their samples; between
+// samples it can rise above them by about 1 % where a lobe of the ring drops
+// below the tail level just before the next sample. What they answer is
+// lengthened by this.
 constexpr double kMargin = 1.015;
 // The continuous limits the tables are extended with are exact only as the
 // coefficients go to 0; at the tables' edges they fall short by some tenths
@@ -27,12 +28,17 @@ constexpr double kLimitMargin = 1.005;
 // The stored log2 values are floats: a tail read back as a hair above a
 // whole frame count is that count.
 constexpr double kFloatTolerance = 1e-6;
+// The ring table is measured at one small coefficient, where the ring's
+// lobes are up to 0.08 % lower than at smaller ones; and a lowpass lifts a
+// ring slower than itself by up to 0.5 % (its stages gain a little below
+// their edge). A lobe that high above a level may be reached after all.
+constexpr double kRingLevelMargin = 1.006;
 // A finite ring longer than a frame count holds.
 constexpr uint32_t kLongestFiniteTail = kInfiniteTail - 1;
 
 // A coefficient's place in the tables: log2((1 - c) / c), -infinity at 1.
-// Held below infinity, where the smallest doubles' would be, so positions
-// can be told apart.
+// Held at 1100, past the smallest double's 1074: differences of an infinite
+// position would be NaN.
 double position(double c) {
     return std::fmin(std::log2((1.0 - c) / c), 1100.0);
 }
@@ -48,8 +54,8 @@ struct Between {
     double fraction;
 };
 
-Between between(double position, int lowest, int nodesPerOctave, int nodes) {
-    const double p = std::min(std::max((position - lowest) * nodesPerOctave, 0.0), nodes - 1.0);
+Between between(double position, int lowest, int nodesPerUnit, int nodes) {
+    const double p = std::min(std::max((position - lowest) * nodesPerUnit, 0.0), nodes - 1.0);
     const int node = std::min(static_cast<int>(p), nodes - 2);
     return {node, p - node};
 }
@@ -57,23 +63,23 @@ Between between(double position, int lowest, int nodesPerOctave, int nodes) {
 // A table over one axis, its first node at lowest.
 struct Table {
     const float* values;
-    int nodes, nodesPerOctave, lowest;
+    int nodes, nodesPerUnit, lowest;
 
     double at(double position) const {
-        const Between b = between(position, lowest, nodesPerOctave, nodes);
+        const Between b = between(position, lowest, nodesPerUnit, nodes);
         return lerp(values[b.node], values[b.node + 1], b.fraction);
     }
 };
 
 constexpr Table kLowpassTails{kLowpassTail, kLowpassNodes, kLowpassNodesPerOctave, kLowestPosition};
 constexpr Table kLowpassPeaks{kLowpassPeak, kLowpassNodes, kLowpassNodesPerOctave, kLowestPosition};
-constexpr Table kRingReaches{kRingReach, kRingNodes, kRingNodesPerOctave, kRingLowestOctave};
+constexpr Table kRingReaches{kRingReach, kRingNodes, kRingNodesPerUnit, 0};
 
-// The lowpass alone: log2 of its tail and of its response's peak. Beyond the
-// table both scale by 1/c.
+// The lowpass alone: its tail in frames, and log2 of its response's peak.
+// Beyond the table both scale by 1/c.
 double lowpassTail(double lowpassPosition) {
     const double beyond = std::max(lowpassPosition - kLowpassTop, 0.0);
-    return kLowpassTails.at(lowpassPosition) + beyond;
+    return std::exp2(kLowpassTails.at(lowpassPosition) + beyond) * kMargin;
 }
 
 double lowpassPeak(double lowpassPosition) {
@@ -100,30 +106,35 @@ double crossTail(double lowpassPosition, double hipassPosition) {
 // lowpass and measured against the lowpass's peak, or 0 where it never
 // reaches the tail level. Frames.
 double slowRingTail(double lowpassCoef, double lowpassPosition, double hipassCoef) {
-    const double level = kTailLevel * std::exp2(lowpassPeak(lowpassPosition)) / hipassCoef;
+    const double peak = std::exp2(lowpassPeak(lowpassPosition));
+    const double level = kTailLevel * peak / (hipassCoef * kRingLevelMargin);
     if (!(level <= kRingPeak)) return 0.0;
     const double lowpassDelay = 13.0 * (1.0 - lowpassCoef) / lowpassCoef;
-    return (kRingReaches.at(std::log2(level)) / hipassCoef) + lowpassDelay;
+    return (kRingReaches.at(std::sqrt(std::log2(kRingPeak / level))) / hipassCoef) + lowpassDelay;
 }
 
 // Frames of both cascades in series; lowpassCoef 1 for a lowpass that does
-// not run (it passes the signal unchanged), 0 < hipassCoef < 1.
+// not run (it passes the signal unchanged), 0 < hipassCoef < 1. From the
+// cross table where it reaches, scaled along it for a smaller lowpass, and
+// for a hipass more than kRatioOctaves slower the longer of the lowpass's
+// own tail and the hipass's slow ring.
 double cascadesTail(double lowpassCoef, double hipassCoef) {
     const double lowpassPosition = position(lowpassCoef);
     const double hipassPosition = position(hipassCoef);
-    if (lowpassPosition <= kCrossLowpassTop && hipassPosition <= kCrossHipassTop)
-        return std::exp2(crossTail(lowpassPosition, hipassPosition));
-    if (hipassPosition - lowpassPosition <= kRatioOctaves)
-        return std::exp2(crossTail(lowpassPosition, hipassPosition)) * kLimitMargin;
+    const bool inCrossTable =
+        lowpassPosition <= kCrossLowpassTop && hipassPosition <= kCrossHipassTop;
+    if (inCrossTable || hipassPosition - lowpassPosition <= kRatioOctaves) {
+        const double cross = std::exp2(crossTail(lowpassPosition, hipassPosition)) * kMargin;
+        return inCrossTable ? cross : cross * kLimitMargin;
+    }
     const double ring = slowRingTail(lowpassCoef, lowpassPosition, hipassCoef);
-    return std::max(std::exp2(lowpassTail(lowpassPosition)), ring) * kLimitMargin;
+    return std::max(lowpassTail(lowpassPosition), ring) * kLimitMargin;
 }
 
 // Rounded up: the last frame of a short tail comes and goes between samples.
 uint32_t wholeFrames(double frames) {
-    const double lengthened = frames * kMargin;
-    if (!(lengthened < kLongestFiniteTail)) return kLongestFiniteTail;
-    return static_cast<uint32_t>(std::max(std::ceil(lengthened * (1.0 - kFloatTolerance)), 1.0));
+    if (!(frames < kLongestFiniteTail)) return kLongestFiniteTail;
+    return static_cast<uint32_t>(std::max(std::ceil(frames * (1.0 - kFloatTolerance)), 1.0));
 }
 
 }  // namespace
@@ -138,7 +149,7 @@ uint32_t tailFrames(float sampleRate, const Settings& settings) {
     // A hipass at exactly 1 passes only a rounding residue of the impulse.
     if (!hipassRuns || v.hipassCoef == 1.0) {
         if (!lowpassRuns) return hipassRuns ? 1 : 0;
-        return wholeFrames(std::exp2(lowpassTail(position(v.lowpassCoef))));
+        return wholeFrames(lowpassTail(position(v.lowpassCoef)));
     }
     return wholeFrames(cascadesTail(lowpassRuns ? v.lowpassCoef : 1.0, v.hipassCoef));
 }

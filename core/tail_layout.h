@@ -31,11 +31,12 @@ constexpr int kLowpassTop = 17;
 constexpr int kLowpassNodes = ((kLowpassTop - kLowestPosition) * kLowpassNodesPerOctave) + 1;
 
 // The hipass's ring at small coefficients c, where it takes the shape
-// c G(c t): how far in c t the ring reaches above a level eta c (the ring
-// reach: frames times c), over log2 eta from kRingLowestOctave up.
-constexpr int kRingNodesPerOctave = 16;
-constexpr int kRingLowestOctave = -17;
-constexpr int kRingOctaves = 14;
-constexpr int kRingNodes = (kRingOctaves * kRingNodesPerOctave) + 1;
+// c G(c t): how far in c t it reaches above a level eta c (the ring reach:
+// frames times c), over the square root of the octaves from the ring's peak
+// down to eta. Near the peak the reach grows with the square root of the
+// distance to it; on this axis it grows evenly there.
+constexpr int kRingNodesPerUnit = 64;
+constexpr int kRingDepth = 4;  // down to 16 octaves below the peak
+constexpr int kRingNodes = (kRingDepth * kRingNodesPerUnit) + 1;
 
 }  // namespace core::tail_layout

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
-// Stops the run with a finding that libFuzzer records with its input.
-inline void require(bool condition) {
-    if (!condition) __builtin_trap();
+// Stops the run with a finding that libFuzzer records with its input, and
+// names the file and line of the check that failed.
+inline void require(bool condition, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at %s:%d\n", file, line);
+    __builtin_trap();
 }
 
 inline float floatOfBits(uint32_t bits) {

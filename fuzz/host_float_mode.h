@@ -36,3 +36,15 @@ inline FloatEnvironment hostFloatMode(uint32_t bits) {
     }
     return mode;
 }
+
+// Runs one entry in `mode` and answers the mode it gave back; the caller's
+// own work goes on in the default mode (with an exception unmasked, even
+// one of its comparisons could trap).
+template <typename Call>
+FloatEnvironment callInMode(const FloatEnvironment& mode, Call&& call) {
+    enterEnvironment(mode);
+    call();
+    const FloatEnvironment after = currentEnvironment();
+    enterEnvironment(kDefaultEnvironment);
+    return after;
+}

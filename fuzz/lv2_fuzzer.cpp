@@ -14,26 +14,21 @@
 #include <lv2/core/lv2.h>
 #include <xmmintrin.h>
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "dsp/block_values.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/hostile_input.h"
+#include "fuzz/vst2_twin.h"
 #include "host/vst_abi.h"
-
-extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 
 namespace {
 
 constexpr int kSlots = 4;
-constexpr int kMaxFrames = 4096;
 constexpr uint32_t kPortCount = 6;  // left in, right in, left out, right out, lowpass, hipass
 constexpr int kAudioPorts = 4;
 constexpr uint32_t kLowpassPort = 4;
@@ -41,32 +36,6 @@ constexpr float kControlDefaults[2] = {1.0f, 0.0f};
 // VST 2 instances kept at rest for each pair, one used up per activate after audio.
 constexpr int kRestingTwins = 3;
 constexpr unsigned kDefaultCsr = 0x1F80;
-
-VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-// The host's double rate as a float, rounded to nearest as IEEE 754 does:
-// beyond the largest float by half a step or more it is an infinity.
-float rateAsFloat(double rate) {
-    constexpr double kOverflow = 0x1.ffffffp127;  // FLT_MAX plus half its last step
-    if (std::isnan(rate)) return static_cast<float>(rate);
-    if (rate >= kOverflow) return std::numeric_limits<float>::infinity();
-    if (rate <= -kOverflow) return -std::numeric_limits<float>::infinity();
-    if (rate > FLT_MAX) return FLT_MAX;
-    if (rate < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(rate);
-}
-
-// Settings under which neither cascade runs at this rate: lowpass 1 gives a
-// coefficient of 1 at every rate, a NaN hipass a NaN coefficient except where
-// its exponent is 0 (where every hipass value gives 1 and the cascade runs).
-constexpr float kRestingHipass = std::numeric_limits<float>::quiet_NaN();
-
-bool cascadesCanRest(float rate) {
-    const dsp::BlockValues v = dsp::blockValues(rate, 1.0f, kRestingHipass);
-    return !(v.lowpassCoef < 1.0) && !(v.hipassCoef > 0.0);
-}
 
 using Buffer = std::unique_ptr<float[]>;
 
@@ -116,41 +85,9 @@ struct Session {
         hostCsr = pick < 9 ? modes[pick] : in.ConsumeIntegral<uint16_t>();
     }
 
-    double anyRate() {
-        // Ordinary, none, negative, huge, either side of the float range, the
-        // smallest subnormal, infinities and NaN.
-        constexpr double kInfinity = std::numeric_limits<double>::infinity();
-        static const double rates[] = {44100.0,  48000.0,   96000.0,         192000.0,
-                                       22050.0,  1.0,       1.4e6,           0.0,
-                                       -0.0,     -48000.0,  -88200.0,        1e300,
-                                       -1e300,   FLT_MAX,   0x1.fffffe8p127, 0x1.ffffffp127,
-                                       4.9e-324, kInfinity, -kInfinity,      std::nan("")};
-        switch (in.ConsumeIntegralInRange(0, 3)) {
-            case 0:
-                return doubleOfBits(in.ConsumeIntegral<uint64_t>());
-            case 1:
-                return in.ConsumeFloatingPointInRange(-400000.0, 400000.0);
-            default:
-                return rates[in.ConsumeIntegralInRange<size_t>(0, std::size(rates) - 1)];
-        }
-    }
-
-    AEffect* vstInstance(unsigned seed, float rate) {
-        std::srand(seed);
-        AEffect* e = VSTPluginMain(hostCallback);
-        require(e && e->magic == kEffectMagic && e->object);
-        e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, rate);
-        return e;
-    }
-
-    static void close(AEffect*& e) {
-        if (e) require(e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f) == 1);
-        e = nullptr;
-    }
-
     static void stopComparing(Pair& p) {
-        close(p.vst);
-        for (AEffect*& twin : p.restingTwins) close(twin);
+        twin::close(p.vst);
+        for (AEffect*& resting : p.restingTwins) twin::close(resting);
         p.restingTwins.clear();
         p.compared = false;
     }
@@ -186,7 +123,7 @@ struct Session {
     }
 
     void instantiate(Pair& p) {
-        const double rate = anyRate();
+        const double rate = anyRate(in);
         const unsigned seed = in.ConsumeIntegral<unsigned>();
         const int pathKind = in.ConsumeIntegralInRange(0, 2);
         const std::string path = pathKind == 2 ? in.ConsumeRandomLengthString(300) : "";
@@ -197,15 +134,11 @@ struct Session {
                                             features.get());
         });
         require(p.lv2 != nullptr);
-        p.rate = rateAsFloat(rate);
-        p.vst = vstInstance(seed, p.rate);
-        if (cascadesCanRest(p.rate))
-            for (int i = 0; i < kRestingTwins; ++i) {
-                AEffect* twin = vstInstance(seed, p.rate);
-                twin->setParameter(twin, 0, 1.0f);
-                twin->setParameter(twin, 1, kRestingHipass);
-                p.restingTwins.push_back(twin);
-            }
+        p.rate = twin::recordFloat(rate);
+        p.vst = twin::make(seed, p.rate);
+        if (twin::cascadesCanRest(p.rate))
+            for (int i = 0; i < kRestingTwins; ++i)
+                p.restingTwins.push_back(twin::makeResting(seed, p.rate));
         p.compared = true;
         p.ranSinceRest = false;
         for (std::unique_ptr<float>& cell : p.cells) cell = std::make_unique<float>(0.0f);
@@ -225,7 +158,7 @@ struct Session {
             if (p.restingTwins.empty()) {
                 stopComparing(p);
             } else {
-                close(p.vst);
+                twin::close(p.vst);
                 p.vst = p.restingTwins.back();
                 p.restingTwins.pop_back();
             }
@@ -253,21 +186,6 @@ struct Session {
         return port < kAudioPorts ? audioTarget(p, port) : controlTarget(p, port - kLowpassPort);
     }
 
-    int anyFrames() {
-        // Around the pipeline lengths: one cascade (13 or 21 stages) or both (34).
-        static const int edges[] = {12, 13, 14, 20, 21, 22, 33, 34, 35, 4095, 4096};
-        switch (in.ConsumeIntegralInRange(0, 5)) {
-            case 0:
-                return in.ConsumeIntegralInRange(0, 2);
-            case 1:
-                return edges[in.ConsumeIntegralInRange<size_t>(0, std::size(edges) - 1)];
-            case 2:
-                return in.ConsumeIntegralInRange(0, kMaxFrames);
-            default:
-                return in.ConsumeIntegralInRange(0, 64);
-        }
-    }
-
     // Fresh buffers of exactly the next run's length, laid out as the host
     // chooses: separate, in place, crossed, shared, or a port left unconnected.
     void reconnectAudio(Pair& p) {
@@ -276,7 +194,7 @@ struct Session {
             {0, 1, 0, 1},  // in place
             {0, 1, 1, 0},  // in place, channels crossed
         };
-        const int frames = anyFrames();
+        const int frames = anyFrames(in);
         const int layout = in.ConsumeIntegralInRange(0, 3);
         int buffers = layout == 0 ? 4 : 2;
         if (layout < 3) {
@@ -328,33 +246,6 @@ struct Session {
         connect(p, port, target(p, port));
     }
 
-    void fill(float* samples, int frames) {
-        // Raw bit patterns (NaN, infinities, subnormals), plain levels, levels
-        // scaled towards silence, or silence.
-        const int style = in.ConsumeIntegralInRange(0, 3);
-        const float scale = std::ldexp(1.0f, -in.ConsumeIntegralInRange(7, 150));
-        for (int n = 0; n < frames; ++n) {
-            if (in.remaining_bytes() == 0) {
-                samples[n] = 0.0f;
-                continue;
-            }
-            switch (style) {
-                case 0:
-                    samples[n] = floatOfBits(in.ConsumeIntegral<uint32_t>());
-                    break;
-                case 1:
-                    samples[n] = float(in.ConsumeIntegral<int8_t>()) / 128.0f;
-                    break;
-                case 2:
-                    samples[n] = float(in.ConsumeIntegral<int8_t>()) * scale;
-                    break;
-                default:
-                    samples[n] = 0.0f;
-                    break;
-            }
-        }
-    }
-
     float anyControl() {
         static const float values[] = {0.0f, 1.0f, 0.5f, 0.001f, 0.999f, -0.0f, -1.0f, 2.0f};
         switch (in.ConsumeIntegralInRange(0, 3)) {
@@ -397,7 +288,7 @@ struct Session {
             frames = in.ConsumeIntegral<uint32_t>();
         else if (in.ConsumeIntegralInRange(0, 4) == 0)
             frames = in.ConsumeIntegralInRange(0, p.frames);
-        for (Buffer& b : p.pool) fill(b.get(), p.frames);
+        for (Buffer& b : p.pool) fillSamples(in, b.get(), p.frames);
         copyPool(p.pool, p.mirror, p.frames);
         for (std::unique_ptr<float>& cell : p.cells)
             if (in.ConsumeBool()) *cell = anyControl();
@@ -410,9 +301,9 @@ struct Session {
             p.vst->setParameter(p.vst, 0, controlValue(p, 0));
             p.vst->setParameter(p.vst, 1, controlValue(p, 1));
             processReplacing(p.vst, p, p.mirror, frames);
-            for (AEffect* twin : p.restingTwins) {
+            for (AEffect* resting : p.restingTwins) {
                 copyPool(before, twinBuffers, p.frames);
-                processReplacing(twin, p, twinBuffers, frames);
+                processReplacing(resting, p, twinBuffers, frames);
             }
         }
         if (connected && frames > 0) p.ranSinceRest = true;

@@ -127,10 +127,7 @@ struct Session {
         const FloatEnvironment chosen = hostFloatMode(in.ConsumeIntegral<uint32_t>());
         const FloatEnvironment mode = fuzzModes ? chosen : kDefaultEnvironment;
         log.beginCall(entry, opcode, mode);
-        enterEnvironment(mode);
-        body();
-        const FloatEnvironment after = currentEnvironment();
-        enterEnvironment(kDefaultEnvironment);
+        const FloatEnvironment after = callInMode(mode, body);
         if (!(after == mode)) {
             std::fprintf(stderr, "%s (opcode %d) called in %s came back in %s\n", entry,
                          int(opcode), mode.describe().c_str(), after.describe().c_str());

@@ -493,12 +493,13 @@ TEST_F(ClapTest, StateRestoreClampsAsSetChunkDoes) {
 
 // ---- tail ----------------------------------------------------------------------
 
-// The core's tail at the instance's rate and settings; a finite one below
-// INT32_MAX, which hosts read as a tail without end.
+// The core's tail at the instance's rate and settings; one of INT32_MAX
+// frames or more (the lowpass floor at 192 kHz rings for years) as a tail
+// without end, which hosts read from INT32_MAX on.
 TEST_F(ClapTest, TailIsTheCoresAtTheCurrentRateAndSettings) {
     const float settings[][2] = {{1, 0},          {0.3f, 0},  {1, 0.5f},          {0.2f, 0.7f},
                                  {0.002f, 0.99f}, {1, 1.02f}, {std::nanf(""), 0}, {-1, 3}};
-    for (float rate : {44100.0f, 96000.0f}) {
+    for (float rate : {44100.0f, 96000.0f, 192000.0f}) {
         auto fx = clapInstance(1, rate);
         const auto* tail = fx->extension<clap_plugin_tail>(CLAP_EXT_TAIL);
         ASSERT_NE(tail, nullptr);
@@ -510,10 +511,10 @@ TEST_F(ClapTest, TailIsTheCoresAtTheCurrentRateAndSettings) {
             const uint32_t frames = core::tailFrames(rate, values);
             const uint32_t got = tail->get(fx->get());
             SCOPED_TRACE(testing::Message() << s[0] << ", " << s[1] << " at " << rate << " Hz");
-            if (frames == core::kInfiniteTail)
+            if (frames >= uint32_t{INT32_MAX})
                 EXPECT_GE(got, uint32_t{INT32_MAX});
             else
-                EXPECT_EQ(got, std::min<uint32_t>(frames, INT32_MAX - 1));
+                EXPECT_EQ(got, frames);
         }
     }
 }

@@ -179,11 +179,13 @@ TEST(EdgeText, TruncatesWithinTheCapacityAndRefusesWhatItCannotWrite) {
 }
 
 TEST(EdgeText, EveryTextReadsBackToAValuePrintingIt) {
-    std::vector<double> values = {0,    1e-45, 1e-38, 1e-20,     1e-6, 1e-3,
-                                  0.93, 0.95,  0.99,  0.9999999, 1};
+    std::vector<double> values = {0,    -0.0, 1e-45, 1e-38,    1e-20,     1e-6, 1e-3,
+                                  0.93, 0.95, 0.99,  0.999998, 0.9999999, 1};
     for (int k = 1; k < 80; ++k) values.push_back(k / 80.0);
-    for (float rate :
-         {8000.0f, 22050.0f, 44100.0f, 44100.5f, 48000.0f, 96000.0f, 192000.0f, 1.4e6f})
+    // Rates in use, and those where a running cascade's text is its value.
+    for (float rate : {8000.0f, 22050.0f, 44100.0f, 44100.5f, 48000.0f, 96000.0f, 192000.0f, 1.4e6f,
+                       0.0f, -44100.0f, -176400.0f, std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN()})
         for (uint32_t id : {kLowpassId, kHipassId})
             for (double value : values) {
                 const std::string text = textOf(id, value, rate);
@@ -285,5 +287,35 @@ TEST(EdgeText, WithoutARateTheTextIsTheValue) {
         }
         EXPECT_EQ(readBack(kHipassId, text, rate), text) << rate;
         EXPECT_EQ(readBack(kHipassId, "80 Hz", rate), "(refused)") << rate;
+    }
+}
+
+// "off" reads as the value that switches the cascade off, and only where
+// that value does: at negative rates a hipass of 0 runs, and what prints
+// "off" there (values below 0) has no text that reads as it.
+TEST(EdgeText, OffReadsOnlyWhereTheOffValueIsOff) {
+    for (float rate : {44100.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()})
+        for (uint32_t id : {kLowpassId, kHipassId})
+            EXPECT_EQ(readBack(id, "off", rate), "off") << name(id) << " at " << rate;
+    for (float rate : {-400000.0f, -std::numeric_limits<float>::infinity()}) {
+        EXPECT_NE(textOf(kHipassId, 0.0, rate), "off") << rate;
+        EXPECT_EQ(textOf(kHipassId, -2.0, rate), "off") << rate;
+        EXPECT_EQ(readBack(kHipassId, "off", rate), "(refused)") << rate;
+    }
+}
+
+// A zero of either sign is one value: without a rate it prints as "0", the
+// text that reading it back prints (seen at infinite and negative rates,
+// where a zero setting runs its cascade).
+TEST(EdgeText, WithoutARateANegativeZeroPrintsAsZero) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        uint32_t id;
+        float rate;
+    } cases[] = {{kLowpassId, infinity}, {kHipassId, -infinity}, {kHipassId, -88200.0f}};
+    for (const auto& c : cases) {
+        const std::string text = textOf(c.id, -0.0, c.rate);
+        EXPECT_EQ(text, textOf(c.id, 0.0, c.rate)) << name(c.id) << " at " << c.rate;
+        EXPECT_EQ(readBack(c.id, text, c.rate), text) << name(c.id) << " at " << c.rate;
     }
 }

@@ -236,15 +236,11 @@ TEST(TailTables, CommittedNodesAreTheGeneratorsOwn) {
 }
 
 TEST(TailTables, CommittedRingIsTheGeneratorsOwn) {
-    using namespace core::tail_layout;
-    const tail_tables::RingSamples ring = tail_tables::ringSamples();
+    const tail_tables::RingTable ring = tail_tables::ringTable();
     EXPECT_EQ(committed::kRingPeak, ring.peak);
-    auto reach = [&](int k) { return ring.reach[static_cast<size_t>(k)]; };
-    for (int n = 0; n < kRingNodes; ++n)
-        expectStored(
-            committed::kRingReach[n],
-            tail_tables::fitNode1D(reach, n, kRingNodes, tail_tables::kRingSamplesPerNode, true),
-            "ring " + std::to_string(n));
+    for (int n = 0; n < core::tail_layout::kRingNodes; ++n)
+        expectStored(committed::kRingReach[n], ring.reach[static_cast<size_t>(n)],
+                     "ring " + std::to_string(n));
 }
 
 std::string ownModulePath() {

@@ -295,9 +295,10 @@ TEST_F(Vst3ProcessingTest, MissingOutputsOnlyApplyTheChanges) {
     }
 }
 
-// A null ProcessData is refused, and so is a sample size the plug-in lacks,
-// whose changes still apply.
-TEST_F(Vst3ProcessingTest, RefusedBlocksWriteNothing) {
+// A null ProcessData is refused, and so are a sample size the plug-in lacks
+// and a negative length: a refused block changes nothing, not the output's
+// silence flags, nor the parameters its points carry.
+TEST_F(Vst3ProcessingTest, RefusedBlocksChangeNothing) {
     auto vst3 = vst3Instance(12);
     auto vst2 = vst2Instance(12);
     EXPECT_EQ(vst3->processor->process(nullptr), kInvalidArgument);
@@ -307,16 +308,17 @@ TEST_F(Vst3ProcessingTest, RefusedBlocksWriteNothing) {
     BlockData block(kSample32, 512, &changes);
     block.channels(a.fin, a.fout);
     ProcessData& data = block.data;
-    for (int32 size : {2, -1}) {
-        data.symbolicSampleSize = size;
-        data.numSamples = 512;
-        EXPECT_EQ(vst3->processor->process(&data), kInvalidArgument) << size;
+    const struct {
+        int32 size, frames;
+    } refused[] = {{2, 512}, {-1, 512}, {kSample32, -512}, {kSample64, -1}};
+    for (auto c : refused) {
+        data.symbolicSampleSize = c.size;
+        data.numSamples = c.frames;
+        block.out.silenceFlags = 3;
+        EXPECT_EQ(vst3->processor->process(&data), kInvalidArgument) << c.size << " " << c.frames;
+        EXPECT_EQ(block.out.silenceFlags, 3u) << c.size << " " << c.frames;
     }
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = -512;
-    EXPECT_EQ(vst3->processor->process(&data), kInvalidArgument);
     EXPECT_TRUE(a.untouched());
-    vst2->setParameters(1.0f, 0.5f);
     runBoth(*vst3, a);
     runBoth(*vst2, b);
     EXPECT_TRUE(sameOutputs(a, b));
@@ -414,6 +416,18 @@ std::vector<std::string> controllerAnswers(InHostMode& host, Vst3Instance& fx) {
         const tresult read = host.call("getParamValueByString", [&] {
             return fx.controller->getParamValueByString(id, text, &parsed);
         });
+        // A host's values as they may come: ordinary, subnormal, a signalling
+        // NaN. On 32-bit x86 the answer returns through the x87.
+        for (double v : {0.4375, 4.9e-324, std::numeric_limits<double>::signaling_NaN()}) {
+            const double plain = host.call("normalizedParamToPlain", [&] {
+                return fx.controller->normalizedParamToPlain(id, v);
+            });
+            const double normalized = host.call("plainParamToNormalized", [&] {
+                return fx.controller->plainParamToNormalized(id, v);
+            });
+            note("plain", &plain, sizeof plain);
+            note("normalized", &normalized, sizeof normalized);
+        }
         note("set", &set, sizeof set);
         note("value", &value, sizeof value);
         note("text", text, sizeof text);

@@ -74,15 +74,6 @@ tresult PLUGIN_API Plugin::getParamValueByString(ParamID id, TChar* string,
     return kResultOk;
 }
 
-// The values are 0 to 1 already: plain and normalized are the same.
-ParamValue PLUGIN_API Plugin::normalizedParamToPlain(ParamID, ParamValue valueNormalized) {
-    return valueNormalized;
-}
-
-ParamValue PLUGIN_API Plugin::plainParamToNormalized(ParamID, ParamValue plainValue) {
-    return plainValue;
-}
-
 ParamValue PLUGIN_API Plugin::getParamNormalized(ParamID id) {
     FloatModeGuard guard;
     if (!core::findParameter(id)) return 0.0;

@@ -29,8 +29,18 @@ public:
     }
 };
 
+// IEditController's conversions between plain and normalized values, which
+// hand the host's own double back (see plain_values.cpp). They live here, on
+// the interface's own subobject, so that no this-adjusting thunk stands
+// between the host and them.
+class PlainValueEntries : public IEditController {
+public:
+    ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) final;
+    ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) final;
+};
+
 template <class Owner>
-class ControllerStateEntries : public IEditController {
+class ControllerStateEntries : public PlainValueEntries {
 public:
     tresult PLUGIN_API setState(IBStream* state) final {
         return static_cast<Owner*>(this)->setControllerState(state);
@@ -99,8 +109,6 @@ public:
                                              String128 string) override;
     tresult PLUGIN_API getParamValueByString(ParamID id, TChar* string,
                                              ParamValue* valueNormalized) override;
-    ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
-    ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plainValue) override;
     ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
     tresult PLUGIN_API setComponentHandler(IComponentHandler* handler) override;

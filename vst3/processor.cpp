@@ -78,29 +78,31 @@ tresult PLUGIN_API Plugin::setProcessing(TBool) {
     return kResultOk;
 }
 
-// No storage, no lock, no system call: the audio thread's.
+// No storage, no lock, no system call: the audio thread's. A block of a
+// sample size we lack or of a negative length is refused whole: its
+// parameter changes do not apply and nothing of it is written, so a host
+// that sees the error finds everything as it was.
 tresult PLUGIN_API Plugin::process(ProcessData* data) {
     FloatModeGuard guard;
-    if (!data) return kInvalidArgument;
+    if (!data || data->numSamples < 0 ||
+        canProcessSampleSize(data->symbolicSampleSize) != kResultTrue)
+        return kInvalidArgument;
     if (data->symbolicSampleSize == kSample64) {
         processBuses<double>(*data);
     } else {
         processBuses<float>(*data);
     }
-    const bool known = canProcessSampleSize(data->symbolicSampleSize) == kResultTrue;
-    return known && data->numSamples >= 0 ? kResultOk : kInvalidArgument;
+    return kResultOk;
 }
 
-// Without stereo outputs (or of a sample size we lack) only the parameter
-// changes apply; without stereo inputs the block runs on silence.
+// Without stereo outputs only the parameter changes apply; without stereo
+// inputs the block runs on silence.
 template <class Sample>
 void Plugin::processBuses(ProcessData& data) {
-    const bool known = canProcessSampleSize(data.symbolicSampleSize) == kResultTrue;
-    Sample* const* outputs =
-        known ? stereoChannels<Sample>(data.outputs, data.numOutputs) : nullptr;
+    Sample* const* outputs = stereoChannels<Sample>(data.outputs, data.numOutputs);
     const Sample* const* inputs = stereoChannels<Sample>(data.inputs, data.numInputs);
-    const uint32_t frames = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0;
     ParameterPoints points(data.inputParameterChanges, processorValues);
+    const uint32_t frames = static_cast<uint32_t>(data.numSamples);
     const float rate = sampleRate.load(std::memory_order_relaxed);
     // Without changes the whole block runs at once, as the VST 2 record runs it.
     if (inputs && outputs && points.empty())

@@ -295,6 +295,7 @@ static_assert(sizeof(AudioBusBuffers) == 16 && offsetof(AudioBusBuffers, silence
               offsetof(AudioBusBuffers, channelBuffers32) == 12);
 static_assert(sizeof(ProcessContext) == 104 && offsetof(ProcessContext, sampleRate) == 4 &&
               offsetof(ProcessContext, timeSigNumerator) == 76 &&
+              offsetof(ProcessContext, chord) == 84 && offsetof(ProcessContext, frameRate) == 92 &&
               offsetof(ProcessContext, samplesToNextClock) == 100);
 #else
 static_assert(sizeof(ProcessSetup) == 24 && offsetof(ProcessSetup, sampleRate) == 16);

@@ -101,12 +101,8 @@ void writeLowpassTables(FILE* out) {
 }
 
 void writeRingTable(FILE* out) {
-    const RingSamples ring = ringSamples();
-    auto reach = [&](int k) { return ring.reach[static_cast<size_t>(k)]; };
-    std::vector<double> nodes;
-    for (int n = 0; n < kRingNodes; ++n)
-        nodes.push_back(fitNode1D(reach, n, kRingNodes, kRingSamplesPerNode, true));
-    writeArray(out, "constexpr float kRingReach[kRingNodes]", nodes);
+    const RingTable ring = ringTable();
+    writeArray(out, "constexpr float kRingReach[kRingNodes]", ring.reach);
     std::fprintf(out, "constexpr double kRingPeak = %.17g;\n", ring.peak);
 }
 

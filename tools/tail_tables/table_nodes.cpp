@@ -11,20 +11,20 @@ using namespace core::tail_layout;
 
 namespace {
 
-constexpr int kFinestDivisions = 64;
+constexpr int kFinestDivisions = 1 << 12;
 constexpr int kCrossDivisions = kCrossNodesPerOctave * kCrossSamplesPerNode;
 constexpr int kLowpassDivisions = kLowpassNodesPerOctave * kLowpassSamplesPerNode;
-constexpr int kRingDivisions = kRingNodesPerOctave * kRingSamplesPerNode;
 static_assert(kFinestDivisions % kCrossDivisions == 0 &&
                   kFinestDivisions % kLowpassDivisions == 0 &&
-                  kFinestDivisions % kRingDivisions == 0,
-              "sample positions on the 1/64 octave grid");
+                  kFinestDivisions % (kRingNodesPerUnit * kRingNodesPerUnit) == 0,
+              "sample positions on the finest grid");
 
-// 2^(m / 64) for 0 <= m < 64: the product of the roots 2^(2^b / 64) of m's bits.
+// 2^(m / kFinestDivisions) for 0 <= m < kFinestDivisions: the product of the
+// roots 2^(2^b / kFinestDivisions) of m's bits.
 double fractionalPowerOfTwo(int m) {
     double result = 1.0;
     double root = 2.0;
-    for (int bit = 32; bit >= 1; bit /= 2) {
+    for (int bit = kFinestDivisions / 2; bit >= 1; bit /= 2) {
         root = std::sqrt(root);
         if (m & bit) result *= root;
     }
@@ -59,9 +59,6 @@ int crossHipassSamples() {
 }
 int lowpassSamples() {
     return ((kLowpassNodes - 1) * kLowpassSamplesPerNode) + 1;
-}
-int ringSamplePositions() {
-    return ((kRingNodes - 1) * kRingSamplesPerNode) + 1;
 }
 
 double powerOfTwo(int numerator, int denominator) {
@@ -124,19 +121,20 @@ double fitNode2D(const std::function<double(int, int)>& sample, int nodeI, int n
     return sample(nodeI * n, nodeJ * n) + lift;
 }
 
-RingSamples ringSamples() {
+RingTable ringTable() {
     const double c = std::ldexp(1.0, -kRingReferenceOctaves);
-    RingSamples ring;
+    RingTable ring;
     ring.peak = ringPeak(c);
+    // Node n lies n / kRingNodesPerUnit below the peak on the square-root
+    // axis: (n / kRingNodesPerUnit)^2 octaves. The reach only grows with the
+    // depth, so a node holding the reach at the next node's depth makes the
+    // interpolation at least the reach everywhere up to that node, across a
+    // lobe's jump too. Levels ascending: the deepest first.
     std::vector<double> levels;
-    for (int k = 0; k < ringSamplePositions(); ++k) {
-        const double level = powerOfTwo((kRingLowestOctave * kRingDivisions) + k, kRingDivisions);
-        if (level >= ring.peak) break;
-        levels.push_back(level);
-    }
-    levels.push_back(ring.peak);
-    ring.reach = ringReach(c, levels);
-    ring.reach.resize(static_cast<size_t>(ringSamplePositions()), ring.reach.back());
+    for (int n = kRingNodes; n >= 1; --n)
+        levels.push_back(ring.peak * powerOfTwo(-n * n, kRingNodesPerUnit * kRingNodesPerUnit));
+    const std::vector<double> reach = ringReach(c, levels);
+    ring.reach.assign(reach.rbegin(), reach.rend());
     return ring;
 }
 

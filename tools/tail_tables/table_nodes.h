@@ -18,17 +18,15 @@ namespace tail_tables {
 // Measurement points per node step.
 constexpr int kCrossSamplesPerNode = 4;
 constexpr int kLowpassSamplesPerNode = 8;
-constexpr int kRingSamplesPerNode = 4;
 
 // Sample counts along each axis.
 int crossLowpassSamples();
 int crossHipassSamples();
 int lowpassSamples();
-int ringSamplePositions();
 
-// 2^(numerator / denominator), denominator a divisor of 64, the same on
-// every target: built from square roots and products, which are exact
-// operations everywhere.
+// 2^(numerator / denominator), denominator a power of 2 up to 2^12, the
+// same on every target: built from square roots and products, which are
+// exact operations everywhere.
 double powerOfTwo(int numerator, int denominator);
 
 // The coefficients at a sample (counted from the lowest position).
@@ -46,13 +44,14 @@ double fitNode1D(const std::function<double(int)>& sample, int node, int nodes, 
 double fitNode2D(const std::function<double(int, int)>& sample, int nodeI, int nodeJ, int nodesI,
                  int nodesJ, int samplesPerNode);
 
-// The ring measured at the coefficient 2^-kRingReferenceOctaves: its reach at
-// every sample level (levels above its peak taken as the peak) and its peak.
+// The ring table, measured at the coefficient 2^-kRingReferenceOctaves: each
+// node the reach at the next node's depth (so an upper bound up to there),
+// and the ring's peak.
 constexpr int kRingReferenceOctaves = 14;
-struct RingSamples {
+struct RingTable {
     std::vector<double> reach;
     double peak;
 };
-RingSamples ringSamples();
+RingTable ringTable();
 
 }  // namespace tail_tables
