@@ -448,14 +448,7 @@ struct Session {
                                         1e-40,
                                         FLT_MIN,
                                         1.0 + 1e-12};
-        switch (in.ConsumeIntegralInRange(0, 3)) {
-            case 0:
-                return doubleOfBits(in.ConsumeIntegral<uint64_t>());
-            case 1:
-                return in.ConsumeFloatingPointInRange(-0.1, 1.1);
-            default:
-                return values[in.ConsumeIntegralInRange<size_t>(0, std::size(values) - 1)];
-        }
+        return anyNumber(in, values, -0.1, 1.1);
     }
 
     uint32_t anyParamId() {

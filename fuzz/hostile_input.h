@@ -15,6 +15,24 @@
 
 #include "fuzz/fuzz_support.h"
 
+// Any bits (NaN, infinities, subnormals and all), a plain value in
+// [low, high], or, half the time, one of the likely values: how the targets
+// draw every number a host hands over.
+template <class Value, size_t N>
+Value anyNumber(FuzzedDataProvider& in, const Value (&likely)[N], Value low, Value high) {
+    switch (in.ConsumeIntegralInRange(0, 3)) {
+        case 0:
+            if constexpr (sizeof(Value) == 4)
+                return floatOfBits(in.ConsumeIntegral<uint32_t>());
+            else
+                return doubleOfBits(in.ConsumeIntegral<uint64_t>());
+        case 1:
+            return in.ConsumeFloatingPointInRange(low, high);
+        default:
+            return likely[in.ConsumeIntegralInRange<size_t>(0, N - 1)];
+    }
+}
+
 // Ordinary, none, negative, huge, either side of the float range, the
 // smallest subnormal, infinities and NaN; or any bits, or any plain rate.
 inline double anyRate(FuzzedDataProvider& in) {
@@ -24,14 +42,7 @@ inline double anyRate(FuzzedDataProvider& in) {
                                    -0.0,     -48000.0,  -88200.0,        1e300,
                                    -1e300,   FLT_MAX,   0x1.fffffe8p127, 0x1.ffffffp127,
                                    4.9e-324, kInfinity, -kInfinity,      std::nan("")};
-    switch (in.ConsumeIntegralInRange(0, 3)) {
-        case 0:
-            return doubleOfBits(in.ConsumeIntegral<uint64_t>());
-        case 1:
-            return in.ConsumeFloatingPointInRange(-400000.0, 400000.0);
-        default:
-            return rates[in.ConsumeIntegralInRange<size_t>(0, std::size(rates) - 1)];
-    }
+    return anyNumber(in, rates, -400000.0, 400000.0);
 }
 
 constexpr int kMaxFrames = 4096;

@@ -248,14 +248,7 @@ struct Session {
 
     float anyControl() {
         static const float values[] = {0.0f, 1.0f, 0.5f, 0.001f, 0.999f, -0.0f, -1.0f, 2.0f};
-        switch (in.ConsumeIntegralInRange(0, 3)) {
-            case 0:
-                return floatOfBits(in.ConsumeIntegral<uint32_t>());
-            case 1:
-                return in.ConsumeFloatingPointInRange(-0.1f, 1.1f);
-            default:
-                return values[in.ConsumeIntegralInRange<size_t>(0, std::size(values) - 1)];
-        }
+        return anyNumber(in, values, -0.1f, 1.1f);
     }
 
     float controlValue(Pair& p, int which) {

@@ -210,14 +210,7 @@ struct Session {
                                         NAN,
                                         0.002,
                                         0.999999};
-        switch (in.ConsumeIntegralInRange(0, 3)) {
-            case 0:
-                return doubleOfBits(in.ConsumeIntegral<uint64_t>());
-            case 1:
-                return in.ConsumeFloatingPointInRange(-0.1, 1.1);
-            default:
-                return values[in.ConsumeIntegralInRange<size_t>(0, std::size(values) - 1)];
-        }
+        return anyNumber(in, values, -0.1, 1.1);
     }
 
     ParamID anyParamId() {
@@ -397,7 +390,8 @@ struct Session {
         o.identity = ask<FUnknown>(o, o.refs[0]);
         require(o.component && o.processor && o.controller && o.identity);
         o.twin = twin::make(seed, o.rate);
-        for (int i = 0; i < kRestingTwins; ++i) o.resting.push_back(twin::makeResting(seed, o.rate));
+        for (int i = 0; i < kRestingTwins; ++i)
+            o.resting.push_back(twin::makeResting(seed, o.rate));
     }
 
     template <class Interface>
