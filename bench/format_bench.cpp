@@ -9,6 +9,7 @@
 //   format_bench --plugin=PATH --clap=PATH --vst3=BUNDLE [--seconds=S] [--case=NAME] [--block=N]
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,16 @@ namespace {
 
 constexpr unsigned kSeed = 1;
 
+// What an output's stores cost depends on where it starts (a 32-byte store
+// may straddle two cache lines), so every lane's output starts on a line.
+constexpr uintptr_t kCacheLine = 64;
+
+template <class Sample>
+Sample* firstLineIn(std::vector<Sample>& storage) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data());
+    return reinterpret_cast<Sample*>((at + kCacheLine - 1) & ~(kCacheLine - 1));
+}
+
 // One format's way through the material: its own place in the shared input
 // and its own output block.
 template <class Sample>
@@ -33,8 +44,10 @@ class Lane {
 public:
     Lane(FormatSubject& subject, BenchAudio<Sample>& material, int block)
         : subject(subject), material(material), block(block) {
-        for (int ch = 0; ch < 2; ++ch)
-            out[ch].assign(block, Sample(0)), outputs[ch] = out[ch].data();
+        for (int ch = 0; ch < 2; ++ch) {
+            out[ch].assign(block + kCacheLine / sizeof(Sample), Sample(0));
+            outputs[ch] = firstLineIn(out[ch]);
+        }
     }
 
     // A block outside the timing with these changes, made on the spot.
@@ -48,8 +61,8 @@ public:
         ++blocks;
     }
     bool sameOutput(const Lane& other) const {
-        return std::memcmp(out[0].data(), other.out[0].data(), block * sizeof(Sample)) == 0 &&
-               std::memcmp(out[1].data(), other.out[1].data(), block * sizeof(Sample)) == 0;
+        return std::memcmp(outputs[0], other.outputs[0], block * sizeof(Sample)) == 0 &&
+               std::memcmp(outputs[1], other.outputs[1], block * sizeof(Sample)) == 0;
     }
 
 private:
