@@ -9,7 +9,6 @@
 //   format_bench --plugin=PATH --clap=PATH --vst3=BUNDLE [--seconds=S] [--case=NAME] [--block=N]
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,39 +26,43 @@ namespace {
 
 constexpr unsigned kSeed = 1;
 
-// What an output's stores cost depends on where it starts (a 32-byte store
-// may straddle two cache lines), so every lane's output starts on a line.
-constexpr uintptr_t kCacheLine = 64;
-
-template <class Sample>
-Sample* firstLineIn(std::vector<Sample>& storage) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data());
-    return reinterpret_cast<Sample*>((at + kCacheLine - 1) & ~(kCacheLine - 1));
+// Runs call from a stack deeper by `bytes`. Where the plug-in's stack lies
+// against its buffers changes what its loads and stores cost (a line split, a
+// store 4 KiB from a later load), by as much as a third of a short block.
+template <class Call>
+__attribute__((noinline)) void callFromDeeperStack(size_t bytes, const Call& call) {
+    volatile char* depth = static_cast<volatile char*>(__builtin_alloca(bytes + 1));
+    depth[0] = 0;
+    call();
 }
 
-// One format's way through the material: its own place in the shared input
-// and its own output block.
+// One format's way through the material: its own place in the shared input,
+// and the same place in an output as long as the input, so that every lane's
+// buffers lie alike against each other. Each round of timed blocks runs from
+// another stack depth, the same depths for every lane, so each format's
+// fastest round is one its layout does not hamper.
 template <class Sample>
 class Lane {
 public:
     Lane(FormatSubject& subject, BenchAudio<Sample>& material, int block)
         : subject(subject), material(material), block(block) {
-        for (int ch = 0; ch < 2; ++ch) {
-            out[ch].assign(block + kCacheLine / sizeof(Sample), Sample(0));
-            outputs[ch] = firstLineIn(out[ch]);
-        }
+        for (int ch = 0; ch < 2; ++ch) out[ch].assign(material.in[ch].size(), Sample(0));
     }
 
     // A block outside the timing with these changes, made on the spot.
     void runWith(const ChangeList& changes) {
-        subject.changing().process(nextInputs(), outputs, block, changes);
+        nextBlock();
+        subject.changing().process(inputs, outputs, block, changes);
     }
     // A timed block: the blocks take the prepared patterns in turn.
     void runTimed(bool changes) {
-        Sample** inputs = nextInputs();
-        subject.process(inputs, outputs, block, changes ? blocks % kChangePatterns : -1);
+        nextBlock();
+        const size_t depth = 16 * (blocks / blocksPerRound(block) % 8);
+        const int pattern = changes ? blocks % kChangePatterns : -1;
+        callFromDeeperStack(depth, [&] { subject.process(inputs, outputs, block, pattern); });
         ++blocks;
     }
+    // The last block's output.
     bool sameOutput(const Lane& other) const {
         return std::memcmp(outputs[0], other.outputs[0], block * sizeof(Sample)) == 0 &&
                std::memcmp(outputs[1], other.outputs[1], block * sizeof(Sample)) == 0;
@@ -74,11 +77,13 @@ private:
     Sample* inputs[2];
     Sample* outputs[2];
 
-    Sample** nextInputs() {
+    void nextBlock() {
         if (position + block > static_cast<int>(material.in[0].size())) position = 0;
-        inputs[0] = material.in[0].data() + position, inputs[1] = material.in[1].data() + position;
+        for (int ch = 0; ch < 2; ++ch) {
+            inputs[ch] = material.in[ch].data() + position;
+            outputs[ch] = out[ch].data() + position;
+        }
         position += block;
-        return inputs;
     }
 };
 
