@@ -164,10 +164,8 @@ struct Session {
     template <typename Body>
     auto call(Body body) {
         const FloatEnvironment mode = hostFloatMode(in.ConsumeIntegral<uint32_t>());
-        enterEnvironment(mode);
-        auto result = body();
-        const FloatEnvironment after = currentEnvironment();
-        enterEnvironment(kDefaultEnvironment);
+        decltype(body()) result{};
+        const FloatEnvironment after = callInMode(mode, [&] { result = body(); });
         if (!(after == mode))
             std::fprintf(stderr, "called in %s, came back in %s\n", mode.describe().c_str(),
                          after.describe().c_str());
