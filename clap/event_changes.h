@@ -17,13 +17,23 @@ namespace clapfx {
 // The event as a parameter value this plug-in takes, or null.
 const clap_event_param_value* parameterValue(const clap_event_header* event);
 
+// The list as one this plug-in reads, or null: a list without both entries
+// holds no event.
+inline const clap_input_events* usableList(const clap_input_events* list) {
+    return list && list->size && list->get ? list : nullptr;
+}
+
+// How many events the list holds (0 for null or unusable).
+inline uint32_t eventCount(const clap_input_events* list) {
+    list = usableList(list);
+    return list ? list->size(list) : 0;
+}
+
 class EventChanges {
 public:
     // list may be null: no events.
     EventChanges(const clap_input_events* list, core::SharedSettings& settings)
-        : list(list && list->size && list->get ? list : nullptr),
-          settings(settings),
-          count(this->list ? this->list->size(this->list) : 0) {}
+        : list(usableList(list)), settings(settings), count(eventCount(this->list)) {}
 
     // The list holds no event at all.
     bool empty() const { return count == 0; }

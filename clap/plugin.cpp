@@ -51,9 +51,9 @@ void CLAP_CALL reset(const clap_plugin* plugin) {
     core::restartCascades(instanceOf(plugin).signal);
 }
 
-// Audio thread: no allocation, lock or system call.
+// Audio thread: no allocation, lock or system call. processBlock keeps the
+// floating-point mode itself, so that this entry is a jump.
 clap_process_status CLAP_CALL process(const clap_plugin* plugin, const clap_process* block) {
-    FloatModeGuard guard;
     return processBlock(instanceOf(plugin), block);
 }
 

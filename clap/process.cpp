@@ -2,7 +2,9 @@
 
 #include "clap/event_changes.h"
 #include "core/parameters.h"
+#include "core/run_block.h"
 #include "core/run_in_pieces.h"
+#include "host/float_mode_guard.h"
 
 namespace clapfx {
 
@@ -66,9 +68,8 @@ void runConverted(Instance& instance, EventChanges& changes, const Other* const*
     } while (begin < frames);
 }
 
-// A block without events whose input and output have one width: the whole
-// block in one run of the signal path, as the VST 2 record runs a block,
-// with nothing asked of the event list again. False without both.
+// Both ports' channels of one width, run whole in one run of the signal
+// path, as the VST 2 record runs a block. False without both.
 template <class Sample>
 bool runWhole(Instance& instance, const Sample* const* inputs, Sample* const* outputs,
               uint32_t frames) {
@@ -78,10 +79,25 @@ bool runWhole(Instance& instance, const Sample* const* inputs, Sample* const* ou
     return true;
 }
 
-bool runWithoutEvents(Instance& instance, const clap_audio_buffer* input,
-                      const clap_audio_buffer* output, uint32_t frames) {
-    return runWhole<double>(instance, channels64(input), channels64(output), frames) ||
-           runWhole<float>(instance, channels32(input), channels32(output), frames);
+// The block hosts send nearly always: frames, no event, an input and an
+// output port of one width. It costs the host no more than the event count
+// and the plug-in no more than the checks a VST 2 block needs; every other
+// block takes the general path. False where the block is not of this kind
+// (nothing then has changed).
+bool runPlainBlock(Instance& instance, const clap_process& process) {
+    // Asked first: across the host's call only the instance and the block live.
+    if (eventCount(process.in_events) != 0) return false;
+    const uint32_t frames = process.frames_count;
+    if (frames == 0 || process.audio_inputs_count == 0 || process.audio_outputs_count == 0)
+        return false;
+    const clap_audio_buffer* input = process.audio_inputs;
+    clap_audio_buffer* output = process.audio_outputs;
+    if (!input || !output) return false;
+    if (!runWhole<double>(instance, channels64(input), channels64(output), frames) &&
+        !runWhole<float>(instance, channels32(input), channels32(output), frames))
+        return false;
+    output->constant_mask = 0;
+    return true;
 }
 
 // The block at the output's width: the input's where the two agree, else the
@@ -109,10 +125,10 @@ bool runOnOutput(Instance& instance, EventChanges& changes, const clap_audio_buf
     return true;
 }
 
-}  // namespace
-
-clap_process_status processBlock(Instance& instance, const clap_process* process) {
-    if (!process) return CLAP_PROCESS_ERROR;
+// Any other block: events, mixed widths, missing ports or channels, 0 frames.
+// Kept out of line, so that the plain block's path saves and sets up no more
+// than it uses.
+[[gnu::noinline]] clap_process_status processGeneralBlock(Instance& instance, const clap_process* process) {
     EventChanges changes(process->in_events, instance.settings);
     const clap_audio_buffer* input = process->audio_inputs_count ? process->audio_inputs : nullptr;
     clap_audio_buffer* output = process->audio_outputs_count ? process->audio_outputs : nullptr;
@@ -120,12 +136,19 @@ clap_process_status processBlock(Instance& instance, const clap_process* process
     if (output) output->constant_mask = 0;
     // 0 frames: nothing to write, whatever the buffers, only the events.
     const uint32_t frames = process->frames_count;
-    if (frames > 0 && changes.empty() && runWithoutEvents(instance, input, output, frames))
-        return CLAP_PROCESS_CONTINUE;
     if (frames > 0 && runOnOutput(instance, changes, input, output, frames))
         return CLAP_PROCESS_CONTINUE;
     changes.applyRest();
     return process->frames_count == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_ERROR;
+}
+
+}  // namespace
+
+clap_process_status processBlock(Instance& instance, const clap_process* process) {
+    FloatModeGuard guard;
+    if (!process) return CLAP_PROCESS_ERROR;
+    if (runPlainBlock(instance, *process)) return CLAP_PROCESS_CONTINUE;
+    return processGeneralBlock(instance, process);
 }
 
 void flushEvents(Instance& instance, const clap_input_events* in) {

@@ -20,7 +20,8 @@ namespace clapfx {
 //   - 0 frames apply the events and write nothing, whatever the buffers.
 // Otherwise CLAP_PROCESS_CONTINUE: the output is never digital silence (near
 // silence becomes noise), so the host must keep calling. The output port's
-// constant_mask is set to 0 whenever there is an output port.
+// constant_mask is set to 0 whenever there is an output port. Runs in the
+// default floating-point mode and gives the host's back.
 clap_process_status processBlock(Instance& instance, const clap_process* process);
 
 // Applies every parameter value event of the list (which may be null) at once.

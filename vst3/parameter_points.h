@@ -21,9 +21,6 @@ public:
     ParameterPoints(IParameterChanges* changes, core::SharedSettings& values)
         : changes(changes), values(values) {}
 
-    // The host brought no queue at all: nothing can change in the block.
-    bool empty() const { return !changes || changes->getParameterCount() <= 0; }
-
     uint32_t applyUntil(uint32_t frame);
     void applyRest();
 

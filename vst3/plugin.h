@@ -134,6 +134,8 @@ private:
     dsp::SignalState signal;
 
     template <class Sample>
+    bool runPlainBlock(ProcessData& data);
+    template <class Sample>
     void processBuses(ProcessData& data);
     void replaceComponentHandler(IComponentHandler* handler);
 };

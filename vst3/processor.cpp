@@ -2,6 +2,7 @@
 // which runs the block in pieces at the host's sample-accurate parameter
 // points.
 #include "core/parameters.h"
+#include "core/run_block.h"
 #include "core/run_in_pieces.h"
 #include "core/tail.h"
 #include "host/float_mode_guard.h"
@@ -88,27 +89,43 @@ tresult PLUGIN_API Plugin::process(ProcessData* data) {
         canProcessSampleSize(data->symbolicSampleSize) != kResultTrue)
         return kInvalidArgument;
     if (data->symbolicSampleSize == kSample64) {
-        processBuses<double>(*data);
+        if (!runPlainBlock<double>(*data)) processBuses<double>(*data);
     } else {
-        processBuses<float>(*data);
+        if (!runPlainBlock<float>(*data)) processBuses<float>(*data);
     }
     return kResultOk;
 }
 
-// Without stereo outputs only the parameter changes apply; without stereo
-// inputs the block runs on silence.
+// The block hosts send nearly always: samples, no parameter change, stereo
+// buffers on both buses. It runs whole, as the VST 2 record runs a block,
+// asking the host no more than the count of changes. False where the block
+// is not of this kind (nothing then has changed).
 template <class Sample>
-void Plugin::processBuses(ProcessData& data) {
+bool Plugin::runPlainBlock(ProcessData& data) {
+    if (data.numSamples == 0) return false;
+    IParameterChanges* changes = data.inputParameterChanges;
+    if (changes && changes->getParameterCount() > 0) return false;
+    Sample* const* outputs = stereoChannels<Sample>(data.outputs, data.numOutputs);
+    const Sample* const* inputs = stereoChannels<Sample>(data.inputs, data.numInputs);
+    if (!inputs || !outputs) return false;
+    core::runBlock(signal, sampleRate.load(std::memory_order_relaxed), processorValues.load(),
+                   inputs, outputs, static_cast<uint32_t>(data.numSamples));
+    data.outputs[0].silenceFlags = 0;
+    return true;
+}
+
+// Any other block: changes, missing buffers, 0 samples. Without stereo
+// outputs only the parameter changes apply; without stereo inputs the block
+// runs on silence. Kept out of line, so that the plain block's path saves
+// and sets up no more than it uses.
+template <class Sample>
+[[gnu::noinline]] void Plugin::processBuses(ProcessData& data) {
     Sample* const* outputs = stereoChannels<Sample>(data.outputs, data.numOutputs);
     const Sample* const* inputs = stereoChannels<Sample>(data.inputs, data.numInputs);
     ParameterPoints points(data.inputParameterChanges, processorValues);
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
     const float rate = sampleRate.load(std::memory_order_relaxed);
-    // Without changes the whole block runs at once, as the VST 2 record runs it.
-    if (inputs && outputs && points.empty())
-        core::runBlock(signal, rate, processorValues.load(), inputs, outputs, frames);
-    else
-        core::runInPieces(signal, rate, processorValues, points, inputs, outputs, frames);
+    core::runInPieces(signal, rate, processorValues, points, inputs, outputs, frames);
     if (outputs) data.outputs[0].silenceFlags = 0;
 }
 
