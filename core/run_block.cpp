@@ -14,7 +14,8 @@ template <class Sample>
 void run(dsp::SignalState& state, float sampleRate, const Settings& settings,
          const Sample* const* inputs, Sample* const* outputs, uint32_t frames) {
     if (frames == 0) return;
-    const dsp::BlockValues values = dsp::blockValues(sampleRate, settings.lowpass, settings.hipass);
+    const dsp::BlockValues values =
+        dsp::blockValuesFor(state.lastBlock, sampleRate, settings.lowpass, settings.hipass);
     constexpr uint32_t kMaxPiece = dsp::kMaxKernelFrames;
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = frames - done < kMaxPiece ? frames - done : kMaxPiece;

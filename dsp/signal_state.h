@@ -1,9 +1,12 @@
 // Everything the signal path remembers between samples and blocks: the stage
-// memories of both cascades with their cleared flags, and the two noise states.
+// memories of both cascades with their cleared flags, the two noise states,
+// and the last block's values.
 // Touched only by construction and by the processing calls (audio thread).
 #pragma once
 
 #include <cstdint>
+
+#include "dsp/block_values.h"
 
 namespace dsp {
 
@@ -23,6 +26,7 @@ struct SignalState {
     bool lowpassCleared = false;
     uint32_t noiseStateL = 1;  // never zero: seeded at construction
     uint32_t noiseStateR = 1;
+    BlockValuesMemo lastBlock;
 };
 
 }  // namespace dsp

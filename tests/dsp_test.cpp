@@ -153,6 +153,38 @@ TEST(BlockValues, DefaultsSwitchBothCascadesOffAndLowpassHasAFloor) {
     }
 }
 
+// The memo answers what blockValues answers, bit for bit, through a run of
+// blocks that repeat, change one input, come back, and differ only in bits
+// that compare equal (-0, NaN payloads).
+TEST(BlockValues, MemoGivesWhatComputingGivesWhateverChanges) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float otherNan = -std::numeric_limits<float>::quiet_NaN();
+    struct Inputs {
+        float rate, lowpass, hipass;
+    };
+    const Inputs run[] = {
+        {44100, 1.0f, 0.0f}, {44100, 1.0f, 0.0f},   {44100, 1.0f, -0.0f}, {44100, 1.0f, 0.0f},
+        {44100, 0.5f, 0.0f}, {48000, 0.5f, 0.0f},   {48000, 0.5f, 0.7f},  {48000, 0.5f, 0.7f},
+        {44100, 1.0f, 0.0f}, {44100, nan, 0.3f},    {44100, otherNan, 0.3f},
+        {44100, nan, 0.3f},  {-0.0f, 0.5f, 0.5f},   {0.0f, 0.5f, 0.5f},   {44100, 0.5f, nan},
+    };
+    auto bits = [](const BlockValues& v) {
+        uint64_t b[3];
+        std::memcpy(&b[0], &v.rateScale, 8);
+        std::memcpy(&b[1], &v.lowpassCoef, 8);
+        std::memcpy(&b[2], &v.hipassCoef, 8);
+        return std::vector<uint64_t>(b, b + 3);
+    };
+    BlockValuesMemo memo;
+    int i = 0;
+    for (const Inputs& in : run) {
+        const BlockValues& remembered = blockValuesFor(memo, in.rate, in.lowpass, in.hipass);
+        EXPECT_EQ(bits(remembered), bits(blockValues(in.rate, in.lowpass, in.hipass))) << i++;
+    }
+    // -0 reaches the coefficient: a memo that compared values would miss it.
+    EXPECT_TRUE(std::signbit(blockValues(44100, 1.0f, -0.0f).hipassCoef));
+}
+
 TEST(Noise, XorshiftSteps) {
     uint32_t s = 1;
     advanceNoise(s);
