@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds every target and runs every test: Linux natively, Linux again under
 # ThreadSanitizer and under AddressSanitizer with UndefinedBehaviorSanitizer,
-# bounded libFuzzer runs of VST 2 and LV2 host sessions (clang, 64-bit and
-# 32-bit x86), and both Windows builds under wine.
+# bounded libFuzzer runs of VST 2, LV2, CLAP and VST 3 host sessions (clang,
+# 64-bit and 32-bit x86), and both Windows builds under wine.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/install-deps.sh
