@@ -72,13 +72,11 @@ public:
         }
     }
     void process(float** inputs, float** outputs, int32_t frames, int pattern) override {
-        input = {inputs, nullptr, 2, 0, 0};
-        output = {outputs, nullptr, 2, 0, ~uint64_t{0}};
+        if (input.data32 != inputs || output.data32 != outputs) setPorts(inputs, outputs);
         run(frames, pattern);
     }
     void process(double** inputs, double** outputs, int32_t frames, int pattern) override {
-        input = {nullptr, inputs, 2, 0, 0};
-        output = {nullptr, outputs, 2, 0, ~uint64_t{0}};
+        if (input.data64 != inputs || output.data64 != outputs) setPorts(inputs, outputs);
         run(frames, pattern);
     }
     ChangingSubject& changing() override { return instance; }
@@ -96,6 +94,19 @@ private:
     OutputEvents pushed;
     clap_process block;
     int unexpected = 0;
+
+    // The ports point at the host's channel arrays, which stay where they are
+    // from block to block: a host sets them when its buffers move. The output
+    // starts with every channel constant, so that a plug-in that never
+    // clears the mask shows on the first block.
+    void setPorts(float** inputs, float** outputs) {
+        input = {inputs, nullptr, 2, 0, 0};
+        output = {outputs, nullptr, 2, 0, ~uint64_t{0}};
+    }
+    void setPorts(double** inputs, double** outputs) {
+        input = {nullptr, inputs, 2, 0, 0};
+        output = {nullptr, outputs, 2, 0, ~uint64_t{0}};
+    }
 
     void run(int32_t frames, int pattern) {
         block.frames_count = static_cast<uint32_t>(frames);
@@ -118,6 +129,9 @@ public:
     Vst3Subject(const Vst3Module& module, HostApplication& host, int path)
         : instance(module, host, kBenchRate),
           block(path == 64 ? vst3::kSample64 : vst3::kSample32, 0, &none) {
+        // Every output channel silent to begin with: a plug-in that never
+        // clears the flags shows on the first block.
+        block.out.silenceFlags = ~vst3::uint64{0};
         if (!instance.valid()) return;
         instance.activate(false);
         instance.setup(kBenchRate, path == 64 ? vst3::kSample64 : vst3::kSample32);
@@ -131,11 +145,13 @@ public:
         for (size_t i = 0; i < patterns.size(); ++i) points[i].add(patterns[i]);
     }
     void process(float** inputs, float** outputs, int32_t frames, int pattern) override {
-        block.channels(inputs, outputs);
+        if (block.in.channelBuffers32 != inputs || block.out.channelBuffers32 != outputs)
+            block.channels(inputs, outputs);
         run(frames, pattern);
     }
     void process(double** inputs, double** outputs, int32_t frames, int pattern) override {
-        block.channels(inputs, outputs);
+        if (block.in.channelBuffers64 != inputs || block.out.channelBuffers64 != outputs)
+            block.channels(inputs, outputs);
         run(frames, pattern);
     }
     ChangingSubject& changing() override { return instance; }
@@ -153,7 +169,6 @@ private:
     void run(int32_t frames, int pattern) {
         block.data.numSamples = frames;
         block.data.inputParameterChanges = pattern < 0 ? &none : &points[pattern];
-        block.out.silenceFlags = ~vst3::uint64{0};
         const vst3::tresult result = instance.processor->process(&block.data);
         unexpected += result != vst3::kResultOk || block.out.silenceFlags != 0;
     }
