@@ -72,23 +72,6 @@ inline int blocksPerRound(int blockSize) {
     return (kFramesPerRound + blockSize - 1) / blockSize;
 }
 
-// The fastest of several rounds of half a second of audio, in ns per frame.
-inline double nsPerFrame(const std::function<void()>& processBlock, int block, double seconds) {
-    using Clock = std::chrono::steady_clock;
-    const int blocks = blocksPerRound(block);
-    double best = 1e30;
-    const auto start = Clock::now();
-    for (int round = 0;
-         round < 3 || std::chrono::duration<double>(Clock::now() - start).count() < seconds;
-         ++round) {
-        const auto t0 = Clock::now();
-        for (int b = 0; b < blocks; ++b) processBlock();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-        best = std::min(best, ns / (double(blocks) * block));
-    }
-    return best;
-}
-
 // The fastest round of each of several implementations, in ns per frame, with
 // the rounds taken in turn: one round of each, the order rotating from round
 // to round, so that a change of clock frequency or a busy neighbour falls on
@@ -113,6 +96,11 @@ inline std::vector<double> nsPerFrameInTurn(const std::vector<std::function<void
             best[i] = std::min(best[i], ns / (double(blocks) * block));
         }
     return best;
+}
+
+// The fastest of several rounds of half a second of audio, in ns per frame.
+inline double nsPerFrame(const std::function<void()>& processBlock, int block, double seconds) {
+    return nsPerFrameInTurn({processBlock}, block, seconds)[0];
 }
 
 // Two channels of one material, long enough that no branch predictor learns

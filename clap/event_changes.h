@@ -35,9 +35,6 @@ public:
     EventChanges(const clap_input_events* list, core::SharedSettings& settings)
         : list(usableList(list)), settings(settings), count(eventCount(this->list)) {}
 
-    // The list holds no event at all.
-    bool empty() const { return count == 0; }
-
     // Frames from here on count from block frame `begin`; `last`: this window
     // ends the block.
     void setWindow(uint32_t begin, bool last);

@@ -128,15 +128,16 @@ bool runOnOutput(Instance& instance, EventChanges& changes, const clap_audio_buf
 // Any other block: events, mixed widths, missing ports or channels, 0 frames.
 // Kept out of line, so that the plain block's path saves and sets up no more
 // than it uses.
-[[gnu::noinline]] clap_process_status processGeneralBlock(Instance& instance, const clap_process* process) {
+[[gnu::noinline]] clap_process_status processGeneralBlock(Instance& instance,
+                                                           const clap_process* process) {
     EventChanges changes(process->in_events, instance.settings);
     const clap_audio_buffer* input = process->audio_inputs_count ? process->audio_inputs : nullptr;
     clap_audio_buffer* output = process->audio_outputs_count ? process->audio_outputs : nullptr;
     // No output is ever constant; writing the port's mask is safe whatever its buffers.
     if (output) output->constant_mask = 0;
     // 0 frames: nothing to write, whatever the buffers, only the events.
-    const uint32_t frames = process->frames_count;
-    if (frames > 0 && runOnOutput(instance, changes, input, output, frames))
+    if (process->frames_count > 0 &&
+        runOnOutput(instance, changes, input, output, process->frames_count))
         return CLAP_PROCESS_CONTINUE;
     changes.applyRest();
     return process->frames_count == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_ERROR;

@@ -21,15 +21,11 @@ constexpr uint32_t kNoMoreChanges = UINT32_MAX;
 //   void applyRest(): applies every change still due (at the block's end or
 //       beyond), which then holds from the next block on.
 // inputs null: the block runs on silence. outputs null: no audio is written
-// and the state does not move; the changes still apply. Kept out of line: a
-// format's processing entry then inlines only its plain block (no change,
-// both buffers: runBlock at once), whose path stays as short as the VST 2
-// record's.
+// and the state does not move; the changes still apply.
 template <class Sample, class Changes>
-[[gnu::noinline]] void runInPieces(dsp::SignalState& state, float sampleRate,
-                                   SharedSettings& settings, Changes& changes,
-                                   const Sample* const* inputs, Sample* const* outputs,
-                                   uint32_t frames) {
+void runInPieces(dsp::SignalState& state, float sampleRate, SharedSettings& settings,
+                 Changes& changes, const Sample* const* inputs, Sample* const* outputs,
+                 uint32_t frames) {
     if (!outputs) frames = 0;
     uint32_t at = 0;
     uint32_t next = changes.applyUntil(0);

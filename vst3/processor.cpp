@@ -123,9 +123,8 @@ template <class Sample>
     Sample* const* outputs = stereoChannels<Sample>(data.outputs, data.numOutputs);
     const Sample* const* inputs = stereoChannels<Sample>(data.inputs, data.numInputs);
     ParameterPoints points(data.inputParameterChanges, processorValues);
-    const uint32_t frames = static_cast<uint32_t>(data.numSamples);
-    const float rate = sampleRate.load(std::memory_order_relaxed);
-    core::runInPieces(signal, rate, processorValues, points, inputs, outputs, frames);
+    core::runInPieces(signal, sampleRate.load(std::memory_order_relaxed), processorValues, points,
+                      inputs, outputs, static_cast<uint32_t>(data.numSamples));
     if (outputs) data.outputs[0].silenceFlags = 0;
 }
 
