@@ -1,7 +1,8 @@
 // Both parameter values where a host's threads meet: written by the main
 // thread (state restore) or by the audio thread (parameter events), read by
 // either. Each value is one 32-bit float, stored and loaded whole, so no
-// reader ever sees half of a write.
+// reader ever sees half of a write, and lock-free on every target, so neither
+// thread ever waits for the other.
 #pragma once
 
 #include <atomic>
@@ -31,6 +32,7 @@ public:
     }
 
 private:
+    static_assert(std::atomic<float>::is_always_lock_free, "the audio thread must never wait");
     std::atomic<float> values[kParameterCount];
 
     std::atomic<float>& slot(uint32_t id) { return values[id == kHipassId ? 1 : 0]; }

@@ -6,8 +6,9 @@
 // initialized. Each object is paired with a VST 2 instance made through
 // VSTPluginMain right after srand(the same seed) and driven the same way: the
 // rate as the float the record carries, blocks split at the parameter points'
-// offsets with setParameter before each piece, the state as the record's
-// chunk, and a twin kept at rest that takes over when the object restarts
+// offsets with setParameter before each piece, the processor's values as the
+// record's chunk (getState saves the values given last, through the
+// controller or a point applied), and a twin kept at rest that takes over when the object restarts
 // after audio (with none left, that pair is no longer compared). After every
 // process each buffer holds the same bits on both sides (a silent input bus
 // is the twin's processing of zeros), a refused process changes nothing, and
@@ -134,6 +135,7 @@ struct Object {
     float rate = 44100.0f;
     float values[2] = {1.0f, 0.0f};            // the processor's
     float controllerValues[2] = {1.0f, 0.0f};  // the controller's
+    float lastGiven[2] = {1.0f, 0.0f};         // through either side: getState's
     // The VST 2 side.
     AEffect* twin = nullptr;
     std::vector<AEffect*> resting;
@@ -743,7 +745,7 @@ struct Session {
         require(std::equal(before.begin(), before.end(), stream->bytes.begin()));
         if (!room) return;
         unsigned char expected[kStateBytes];
-        stateBytes(o.values, expected);
+        stateBytes(o.lastGiven, expected);
         require(stream->bytes.size() == before.size() + kStateBytes &&
                 stream->position == start + 8 &&
                 std::memcmp(stream->bytes.data() + start, expected, kStateBytes) == 0);
@@ -762,8 +764,9 @@ struct Session {
         return end - start >= static_cast<int64>(kStateBytes);
     }
 
-    // The processor's or the controller's values from a state: all 8 bytes,
-    // clamped, or nothing changes.
+    // Both sides' values from a state (setState) or the controller's
+    // (setComponentState): all 8 bytes, clamped, or nothing changes. Either
+    // is the value given last.
     void restoreState(Object& o, bool processorSide) {
         auto stream = anyStream();
         std::vector<unsigned char> payload;
@@ -778,11 +781,11 @@ struct Session {
         require((result == kResultOk) == good);
         if (!good) return;
         require(stream->position == start + static_cast<int64>(kStateBytes));
-        float* values = processorSide ? o.values : o.controllerValues;
         for (int i = 0; i < 2; ++i) {
             float v;
             std::memcpy(&v, payload.data() + 4 * i, 4);
-            values[i] = restored(v);
+            o.controllerValues[i] = o.lastGiven[i] = restored(v);
+            if (processorSide) o.values[i] = restored(v);
         }
         if (!processorSide || !o.twin) return;
         o.twin->dispatcher(o.twin, effSetChunk, 0, static_cast<VstIntPtr>(kStateBytes),
@@ -814,7 +817,7 @@ struct Session {
                 const tresult result =
                     call([&] { return o.controller->setParamNormalized(id, value); });
                 require((result == kResultOk) == known);
-                if (known) o.controllerValues[id] = twin::recordFloat(value);
+                if (known) o.controllerValues[id] = o.lastGiven[id] = twin::recordFloat(value);
                 break;
             }
             case 1: {
@@ -933,7 +936,7 @@ struct Session {
 
     void apply(Object& o, Event& e) {
         e.applied = true;
-        o.values[e.id] = e.value;
+        o.values[e.id] = o.lastGiven[e.id] = e.value;
         if (o.twin) o.twin->setParameter(o.twin, static_cast<VstInt32>(e.id), e.value);
     }
 

@@ -321,3 +321,18 @@ std::vector<unsigned char> Vst3Instance::state() {
     EXPECT_EQ(component->getState(&stream), kResultOk);
     return stream.bytes;
 }
+
+std::vector<unsigned char> stateOf(float lowpass, float hipass) {
+    std::vector<unsigned char> bytes(8);
+    uint32_t bits[2];
+    std::memcpy(&bits[0], &lowpass, 4);
+    std::memcpy(&bits[1], &hipass, 4);
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(bits[i / 4] >> (8 * (i % 4)));
+    return bytes;
+}
+
+uint32_t stateValueBits(const unsigned char* bytes) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= uint32_t{bytes[i]} << (8 * i);
+    return bits;
+}

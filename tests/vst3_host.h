@@ -250,6 +250,11 @@ private:
     void runWith(Sample** inputs, Sample** outputs, int32_t frames, const ChangeList* changes);
 };
 
+// The 8 bytes of a state holding these values: each float little-endian.
+std::vector<unsigned char> stateOf(float lowpass, float hipass);
+// A value of a state: the float's bits from 4 little-endian bytes.
+uint32_t stateValueBits(const unsigned char* bytes);
+
 // Where buffers of each sample size go in a bus.
 void setChannels(vst3::AudioBusBuffers& bus, float** channels);
 void setChannels(vst3::AudioBusBuffers& bus, double** channels);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -507,30 +508,53 @@ TEST_F(Vst3ProcessingTest, NoHeapAllocationInsideProcess) {
     EXPECT_EQ(allocations, 0);
 }
 
+// The values either thread gives in the test below, as the state holds them.
+std::set<uint32_t> valuesGiven(int blocks, int edits) {
+    std::set<uint32_t> given;
+    auto note = [&](double value) {
+        const float f = nearestFloat(value);
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        given.insert(bits);
+    };
+    for (double v : {0.0, 1.0, 0.5, 0.25}) note(v);  // the defaults and the state restored
+    for (int i = 0; i < blocks; ++i) note(0.1 + 0.002 * i);
+    for (int i = 0; i < edits; ++i) note(0.001 * i);
+    return given;
+}
+
 // The host's main thread sets values, restores and saves state and reads
 // texts and the tail while its audio thread processes blocks with changes:
-// no data race (run under ThreadSanitizer too), and the audio comes out
-// finite.
+// no data race (run under ThreadSanitizer too), the audio comes out finite,
+// and every state saved holds, for each parameter, a value one of the
+// threads gave. Once the audio thread is done, the last edit and the last
+// block's point are saved.
 TEST_F(Vst3ProcessingTest, MainThreadCallsWhileTheAudioThreadProcesses) {
+    constexpr int kBlocks = 400, kEdits = 1000;
     auto fx = vst3Instance(14, 48000);
     std::atomic<bool> done{false};
     std::atomic<int> blocks{0};
     bool finite = true;
+    Blocks b(256);
+    ParameterChanges changes;
+    auto runBlock = [&](int i) {
+        changes.clear();
+        changes.add(i % 2, i % 256, 0.1 + 0.002 * i);
+        fx->run(b.fin, b.fout, 256, &changes);
+        for (float s : b.f[2]) finite = finite && std::isfinite(s);
+    };
     std::thread audio([&] {
-        Blocks b(256);
-        ParameterChanges changes;
-        for (int i = 0; i < 400; ++i) {
-            changes.clear();
-            changes.add(i % 2, i % 256, 0.1 + 0.002 * i);
-            fx->run(b.fin, b.fout, 256, &changes);
-            for (float s : b.f[2]) finite = finite && std::isfinite(s);
+        for (int i = 0; i < kBlocks; ++i) {
+            runBlock(i);
             ++blocks;
         }
         done = true;
     });
+    const std::set<uint32_t> given = valuesGiven(kBlocks, kEdits);
+    int foreign = 0;
     for (int i = 0; !done || i < 50; ++i) {
         const ParamID id = i % 2;
-        fx->controller->setParamNormalized(id, 0.001 * (i % 1000));
+        fx->controller->setParamNormalized(id, 0.001 * (i % kEdits));
         fx->controller->getParamNormalized(id);
         String128 text;
         fx->controller->getParamStringByValue(id, 0.5, text);
@@ -538,12 +562,19 @@ TEST_F(Vst3ProcessingTest, MainThreadCallsWhileTheAudioThreadProcesses) {
         fx->component->setState(&state);
         state.position = 0;
         fx->controller->setComponentState(&state);
-        fx->state();
+        fx->controller->setParamNormalized(1 - id, 0.001 * ((i + 500) % kEdits));
+        const std::vector<unsigned char> saved = fx->state();
+        for (size_t at = 0; at + 4 <= saved.size(); at += 4)
+            foreign += given.count(stateValueBits(saved.data() + at)) == 0;
         fx->processor->getTailSamples();
         BusInfo bus;
         fx->component->getBusInfo(kAudio, kOutput, 0, &bus);
     }
     audio.join();
-    EXPECT_EQ(blocks.load(), 400);
+    EXPECT_EQ(blocks.load(), kBlocks);
     EXPECT_TRUE(finite);
+    EXPECT_EQ(foreign, 0) << "values saved that neither thread gave";
+    fx->controller->setParamNormalized(0, 0.001 * 123);
+    runBlock(kBlocks - 1);  // a point of hipass
+    EXPECT_EQ(fx->state(), stateOf(nearestFloat(0.123), nearestFloat(0.1 + 0.002 * 399)));
 }

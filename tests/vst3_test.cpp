@@ -491,17 +491,15 @@ TEST_F(Vst3Test, PlainValuesAreTheNormalizedOnes) {
 }
 
 // The controller keeps a value as the VST 2 record would carry it (the
-// nearest float, unclamped), and apart from the processor's.
-TEST_F(Vst3Test, ControllerValuesAreKeptAsFloatsApartFromTheProcessor) {
+// nearest float, unclamped); a point the processor applies leaves it.
+TEST_F(Vst3Test, ControllerValuesAreKeptAsFloats) {
     auto fx = vst3Instance(1);
-    const std::vector<unsigned char> processorState = fx->state();
     const double values[] = {0.1, 0.7, -0.5, 1.5, 1e300, -1e300, std::nan("")};
     for (ParamID id : {0u, 1u})
         for (double v : values) {
             EXPECT_EQ(fx->controller->setParamNormalized(id, v), kResultOk);
             EXPECT_TRUE(sameBits(fx->controllerValue(id), double(nearestFloat(v)))) << v;
         }
-    EXPECT_EQ(fx->state(), processorState);
     for (ParamID id : {2u, 1000u, 0xFFFFFFFFu}) {
         EXPECT_EQ(fx->controller->setParamNormalized(id, 0.5), kInvalidArgument);
         EXPECT_EQ(fx->controllerValue(id), 0.0);
@@ -515,7 +513,7 @@ TEST_F(Vst3Test, ControllerValuesAreKeptAsFloatsApartFromTheProcessor) {
 
 // The state is the VST 2 library's chunk for the same values: both floats,
 // little-endian, nothing around them.
-TEST_F(Vst3Test, StateIsTheVst2ChunkOfTheProcessorValues) {
+TEST_F(Vst3Test, StateIsTheVst2ChunkOfTheSameValues) {
     auto fx = vst3Instance(1);
     auto vst2 = vst2Instance(1);
     void* chunk = nullptr;
@@ -530,15 +528,6 @@ TEST_F(Vst3Test, StateIsTheVst2ChunkOfTheProcessorValues) {
     ASSERT_EQ(size, 8);
     EXPECT_EQ(fx->state(), std::vector<unsigned char>(static_cast<unsigned char*>(chunk),
                                                       static_cast<unsigned char*>(chunk) + size));
-}
-
-std::vector<unsigned char> stateOf(float lowpass, float hipass) {
-    std::vector<unsigned char> bytes(8);
-    uint32_t bits[2];
-    std::memcpy(&bits[0], &lowpass, 4);
-    std::memcpy(&bits[1], &hipass, 4);
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(bits[i / 4] >> (8 * (i % 4)));
-    return bytes;
 }
 
 // Streams that move one byte a call are read and written in full; a stream
@@ -628,6 +617,133 @@ TEST_F(Vst3Test, StateRoundTripCarriesTheSettings) {
     EXPECT_EQ(loaded->state(), saved->state());
     twin->setParameters(0.2f, 0.45f);
     EXPECT_TRUE(soundAlike(*loaded, *twin));
+}
+
+namespace {
+
+// One call of a host's session on the values: an edit through the
+// controller, a block with points, a block refused for its negative length,
+// or a restore through IComponent::setState or setComponentState.
+struct ValueStep {
+    enum Kind { kEdit, kBlock, kRefusedBlock, kSetState, kSetComponentState } kind;
+    ChangeList points;  // an edit's one value (frame unused), a block's points
+    int32 frames = 512;
+    float restored[2] = {};
+};
+
+ValueStep edit(ParamID id, double value) {
+    return {ValueStep::kEdit, {{0, id, value}}};
+}
+ValueStep block(int32 frames, ChangeList points) {
+    return {ValueStep::kBlock, std::move(points), frames};
+}
+ValueStep refusedBlock(ChangeList points) {
+    return {ValueStep::kRefusedBlock, std::move(points), -64};
+}
+ValueStep restore(ValueStep::Kind through, float lowpass, float hipass) {
+    return {through, {}, 0, {lowpass, hipass}};
+}
+
+// Takes a step on the instance and on its VST 2 twin, which gets what the
+// processor gets: the points, its blocks split where they fall, and setState
+// as the chunk (its restored values then set as changes before the next block).
+void take(const ValueStep& step, Vst3Instance& fx, EffectRecord& vst2, SplitAtChanges& twin) {
+    StereoBuffers b(step.frames > 0 ? step.frames : 1);
+    std::vector<unsigned char> bytes = stateOf(step.restored[0], step.restored[1]);
+    MemoryStream stream(bytes);
+    auto twinValue = [&](int id) { return vst2.get()->getParameter(vst2.get(), id); };
+    switch (step.kind) {
+        case ValueStep::kEdit:
+            EXPECT_EQ(fx.controller->setParamNormalized(step.points[0].id, step.points[0].value),
+                      kResultOk);
+            break;
+        case ValueStep::kBlock:
+            fx.process(b.fin, b.fout, step.frames, step.points);
+            twin.process(b.fin, b.fout, step.frames, step.points);
+            break;
+        case ValueStep::kRefusedBlock: {
+            ParameterChanges changes;
+            changes.add(step.points);
+            BlockData refused(kSample32, step.frames, &changes);
+            refused.channels(b.fin, b.fout);
+            EXPECT_EQ(fx.processor->process(&refused.data), kInvalidArgument);
+            break;
+        }
+        case ValueStep::kSetState:
+            EXPECT_EQ(fx.component->setState(&stream), kResultOk);
+            vst2.dispatch(effSetChunk, 0, 8, bytes.data());
+            twin.process(b.fin, b.fout, 0, {{0, 0, twinValue(0)}, {0, 1, twinValue(1)}});
+            break;
+        case ValueStep::kSetComponentState:
+            EXPECT_EQ(fx.controller->setComponentState(&stream), kResultOk);
+            break;
+    }
+}
+
+}  // namespace
+
+// The state saves, for each parameter, the value given last: through the
+// controller (setParamNormalized, setComponentState) or through a point the
+// processor has applied, one at the block's end or beyond counting once the
+// block has run. Hosts that hand a controller edit to the processor only in
+// the next block save before it. The controller shows its own values, and
+// the processor still takes a value only from a point (or setState) on: the
+// next block sounds as the VST 2 library's with the processor's values.
+TEST_F(Vst3Test, StateSavesTheValueGivenLast) {
+    using K = ValueStep;
+    const struct {
+        const char* name;
+        std::vector<ValueStep> steps;
+        float saved[2], shown[2];
+    } cases[] = {
+        {"an edit, no block since", {edit(0, 0.6019)}, {0.6019f, 0}, {0.6019f, 0}},
+        {"a point applied by process", {block(512, {{100, 0, 0.3}})}, {0.3f, 0}, {1, 0}},
+        {"the queue's last point", {block(512, {{10, 1, 0.2}, {300, 1, 0.4}})}, {1, 0.4f}, {1, 0}},
+        {"an edit after a point", {block(512, {{0, 0, 0.3}}), edit(0, 0.7)}, {0.7f, 0}, {0.7f, 0}},
+        {"a point after an edit", {edit(1, 0.7), block(512, {{10, 1, 0.2}})}, {1, 0.2f}, {1, 0.7f}},
+        {"an edit and the other parameter's point",
+         {edit(0, 0.6), block(512, {{0, 1, 0.5}})},
+         {0.6f, 0.5f},
+         {0.6f, 0}},
+        {"a point at the block's end", {block(512, {{512, 0, 0.25}})}, {0.25f, 0}, {1, 0}},
+        {"a point past the end after an edit",
+         {edit(0, 0.9), block(64, {{5000, 0, 0.45}})},
+         {0.45f, 0},
+         {0.9f, 0}},
+        {"a block of 0 samples", {block(0, {{0, 1, 0.35}})}, {1, 0.35f}, {1, 0}},
+        {"a refused block", {edit(1, 0.6), refusedBlock({{0, 1, 0.1}})}, {1, 0.6f}, {1, 0.6f}},
+        {"values as given, unclamped",
+         {edit(0, 1.5), edit(1, -0.25)},
+         {1.5f, -0.25f},
+         {1.5f, -0.25f}},
+        {"setState sets both sides",
+         {edit(0, 0.9), block(512, {{0, 1, 0.8}}), restore(K::kSetState, 0.25f, 0.5f)},
+         {0.25f, 0.5f},
+         {0.25f, 0.5f}},
+        {"setState clamped", {restore(K::kSetState, -1.0f, 2.0f)}, {0, 1}, {0, 1}},
+        {"setComponentState after a point",
+         {block(512, {{0, 0, 0.3}}), restore(K::kSetComponentState, 0.6f, 0.1f)},
+         {0.6f, 0.1f},
+         {0.6f, 0.1f}},
+        {"an edit after setState",
+         {restore(K::kSetState, 0.25f, 0.5f), edit(1, 0.125)},
+         {0.25f, 0.125f},
+         {0.25f, 0.125f}},
+        {"a point after setState",
+         {restore(K::kSetState, 0.25f, 0.5f), block(256, {{30, 0, 0.05}})},
+         {0.05f, 0.5f},
+         {0.25f, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fx = vst3Instance(7);
+        auto vst2 = vst2Instance(7);
+        SplitAtChanges twin(*vst2);
+        for (const ValueStep& step : c.steps) take(step, *fx, *vst2, twin);
+        EXPECT_EQ(fx->state(), stateOf(c.saved[0], c.saved[1]));
+        for (ParamID id : {0u, 1u}) EXPECT_EQ(fx->controllerValue(id), double(c.shown[id])) << id;
+        EXPECT_TRUE(soundAlike(*fx, *vst2));
+    }
 }
 
 // The controller has no state of its own: it writes nothing and reads nothing.

@@ -1,5 +1,5 @@
 // IComponent: one stereo input and one stereo output bus, activation, and the
-// processor's 8-byte state.
+// 8-byte state of the values given last (see parameter_values.h).
 #include "core/new_signal.h"
 #include "core/state_chunk.h"
 #include "host/float_mode_guard.h"
@@ -64,13 +64,13 @@ tresult Plugin::setProcessorState(IBStream* state) {
     FloatModeGuard guard;
     unsigned char bytes[core::kStateSize];
     if (!readAll(state, bytes, core::kStateSize)) return kResultFalse;
-    processorValues.store(core::readState(bytes));
+    values.restoreAll(core::readState(bytes));
     return kResultOk;
 }
 
 tresult Plugin::getProcessorState(IBStream* state) {
     unsigned char bytes[core::kStateSize];
-    core::writeState(processorValues.load(), bytes);
+    core::writeState(values.lastGiven.load(), bytes);
     return writeAll(state, bytes, core::kStateSize) ? kResultOk : kResultFalse;
 }
 

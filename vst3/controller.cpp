@@ -20,7 +20,7 @@ tresult PLUGIN_API Plugin::setComponentState(IBStream* state) {
     FloatModeGuard guard;
     unsigned char bytes[core::kStateSize];
     if (!readAll(state, bytes, core::kStateSize)) return kResultFalse;
-    controllerValues.store(core::readState(bytes));
+    values.restoreController(core::readState(bytes));
     return kResultOk;
 }
 
@@ -77,13 +77,13 @@ tresult PLUGIN_API Plugin::getParamValueByString(ParamID id, TChar* string,
 ParamValue PLUGIN_API Plugin::getParamNormalized(ParamID id) {
     FloatModeGuard guard;
     if (!core::findParameter(id)) return 0.0;
-    return FloatModeGuard::settled(static_cast<double>(controllerValues.get(id)));
+    return FloatModeGuard::settled(static_cast<double>(values.controller.get(id)));
 }
 
 tresult PLUGIN_API Plugin::setParamNormalized(ParamID id, ParamValue value) {
     FloatModeGuard guard;
     if (!core::findParameter(id)) return kInvalidArgument;
-    controllerValues.set(id, core::hostFloat(value));
+    values.setByController(id, core::hostFloat(value));
     return kResultOk;
 }
 

@@ -41,7 +41,7 @@ uint32_t ParameterPoints::sweepQueue(IParamValueQueue& queue, int64_t after, int
         if (queue.getPoint(i, &offset, &value) != kResultOk) continue;
         if (offset > at) at = offset;
         if (at > through) return static_cast<uint32_t>(at);  // the later points are later still
-        if (at > after) values.set(id, core::hostFloat(value));
+        if (at > after) values.setByPoint(id, core::hostFloat(value));
     }
     return core::kNoMoreChanges;
 }

@@ -4,13 +4,14 @@
 // and never before an earlier point of its queue; of several points at one
 // offset the last wins; a point at the block's length or beyond holds from
 // the next block on. Values are taken as the VST 2 setParameter takes them
-// (core::hostFloat), unclamped. Nothing is stored: every call scans the
-// queues again. Audio thread.
+// (core::hostFloat), unclamped, and each applied point is also the value
+// given last (see parameter_values.h). Nothing is stored: every call scans
+// the queues again. Audio thread.
 #pragma once
 
 #include <cstdint>
 
-#include "core/shared_settings.h"
+#include "vst3/parameter_values.h"
 #include "vst3/vst3_abi.h"
 
 namespace vst3 {
@@ -18,7 +19,7 @@ namespace vst3 {
 class ParameterPoints {
 public:
     // changes may be null: a block without changes.
-    ParameterPoints(IParameterChanges* changes, core::SharedSettings& values)
+    ParameterPoints(IParameterChanges* changes, ParameterValues& values)
         : changes(changes), values(values) {}
 
     uint32_t applyUntil(uint32_t frame);
@@ -26,7 +27,7 @@ public:
 
 private:
     IParameterChanges* changes;
-    core::SharedSettings& values;
+    ParameterValues& values;
     int64_t appliedThrough = -1;  // every point due at or before this frame has applied
 
     // Applies, queue by queue in order, the points due after `after` and at

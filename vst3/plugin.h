@@ -1,16 +1,14 @@
 // The VST 3 plug-in: one object that is component (IComponent with
 // IAudioProcessor) and edit controller in one, as hosts such as Ardour find it
-// by asking the component for IEditController. The processor's values (set by
-// parameter changes in process and by IComponent::setState) and the
-// controller's (set by setParamNormalized and setComponentState) are kept
-// apart, as two objects would keep them; each pair is atomic, since the
-// host's main thread and audio thread meet on them.
+// by asking the component for IEditController. It keeps three values of each
+// parameter (see ParameterValues): the processor's, the controller's, and the
+// one given last, which the state saves.
 #pragma once
 
 #include <atomic>
 
-#include "core/shared_settings.h"
 #include "dsp/signal_state.h"
+#include "vst3/parameter_values.h"
 #include "vst3/vst3_abi.h"
 
 namespace vst3 {
@@ -128,8 +126,7 @@ private:
     // The rate that setupProcessing gave, as the VST 2 interface carries it;
     // read by process and by the value texts.
     std::atomic<float> sampleRate{44100.0f};
-    core::SharedSettings processorValues;
-    core::SharedSettings controllerValues;
+    ParameterValues values;
     // The audio thread's, and setActive's while the host does not process.
     dsp::SignalState signal;
 

@@ -108,7 +108,7 @@ bool Plugin::runPlainBlock(ProcessData& data) {
     Sample* const* outputs = stereoChannels<Sample>(data.outputs, data.numOutputs);
     const Sample* const* inputs = stereoChannels<Sample>(data.inputs, data.numInputs);
     if (!inputs || !outputs) return false;
-    core::runBlock(signal, sampleRate.load(std::memory_order_relaxed), processorValues.load(),
+    core::runBlock(signal, sampleRate.load(std::memory_order_relaxed), values.processor.load(),
                    inputs, outputs, static_cast<uint32_t>(data.numSamples));
     data.outputs[0].silenceFlags = 0;
     return true;
@@ -122,8 +122,8 @@ template <class Sample>
 [[gnu::noinline]] void Plugin::processBuses(ProcessData& data) {
     Sample* const* outputs = stereoChannels<Sample>(data.outputs, data.numOutputs);
     const Sample* const* inputs = stereoChannels<Sample>(data.inputs, data.numInputs);
-    ParameterPoints points(data.inputParameterChanges, processorValues);
-    core::runInPieces(signal, sampleRate.load(std::memory_order_relaxed), processorValues, points,
+    ParameterPoints points(data.inputParameterChanges, values);
+    core::runInPieces(signal, sampleRate.load(std::memory_order_relaxed), values.processor, points,
                       inputs, outputs, static_cast<uint32_t>(data.numSamples));
     if (outputs) data.outputs[0].silenceFlags = 0;
 }
@@ -131,7 +131,7 @@ template <class Sample>
 uint32 PLUGIN_API Plugin::getTailSamples() {
     FloatModeGuard guard;
     const uint32_t frames =
-        core::tailFrames(sampleRate.load(std::memory_order_relaxed), processorValues.load());
+        core::tailFrames(sampleRate.load(std::memory_order_relaxed), values.processor.load());
     if (frames == core::kInfiniteTail) return kInfiniteTail;
     return frames == 0 ? kNoTail : frames;
 }
