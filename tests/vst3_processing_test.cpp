@@ -22,6 +22,7 @@
 #include "stereo_buffers.h"
 #include "stereo_signal.h"
 #include "subject_checks.h"
+#include "subnormal_check.h"
 #include "vst3_fixture.h"
 
 using namespace vst3;
@@ -577,4 +578,17 @@ TEST_F(Vst3ProcessingTest, MainThreadCallsWhileTheAudioThreadProcesses) {
     fx->controller->setParamNormalized(0, 0.001 * 123);
     runBlock(kBlocks - 1);  // a point of hipass
     EXPECT_EQ(fx->state(), stateOf(nearestFloat(0.123), nearestFloat(0.1 + 0.002 * 399)));
+}
+
+// A heavy lowpass charging up from rest writes no subnormal sample, on a new
+// instance or after setActive, in blocks up to the 4096 samples set up.
+TEST_F(Vst3ProcessingTest, NoOutputSampleIsSubnormalFromRest) {
+    auto reactivate = [](ProcessingSubject& p, float) {
+        auto& instance = static_cast<Vst3Instance&>(p);
+        instance.activate(false);
+        instance.activate(true);
+    };
+    SubnormalSweep sweep;
+    sweep.maxBlock = 4096;
+    EXPECT_EQ(noSubnormalOutput(makeVst3(), reactivate, sweep), "");
 }
