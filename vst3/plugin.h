@@ -126,6 +126,7 @@ private:
     // The rate that setupProcessing gave, as the VST 2 interface carries it;
     // read by process and by the value texts.
     std::atomic<float> sampleRate{44100.0f};
+    // The processor's, the controller's and the values given last; either thread.
     ParameterValues values;
     // The audio thread's, and setActive's while the host does not process.
     dsp::SignalState signal;
