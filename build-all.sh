@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds the plug-in for Linux x86-64 (VST 2, LV2
 # and CLAP), Windows 32-bit and Windows 64-bit (VST 2 and CLAP) with the
-# release archive of each, then runs the demo through the command-line host:
-# a short generated signal through the freshly built plug-in, and its
-# response plot.
+# release archive of each and the Windows installer of both, then runs the
+# demo through the command-line host: a short generated signal through the
+# freshly built plug-in, and its response plot.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/install-deps.sh
@@ -12,6 +12,8 @@ for target in linux win32 win64; do
     cmake --build --preset "$target"
     cmake --build --preset "$target" --target package >/dev/null
 done
+# The Windows installer, of both Windows builds, made in the 64-bit tree.
+cmake --build --preset win64 --target windows-installer >/dev/null
 echo
 host=build/linux/tools/vsthost
 plugin=build/linux/Vaskel2.so
@@ -34,6 +36,7 @@ echo "  Linux LV2:      build/linux/lv2/Vaskel2.lv2/"
 echo "  CLAP:           build/win32/Vaskel2.clap, build/win64/Vaskel2.clap, build/linux/Vaskel2.clap"
 echo
 echo "Release archives:"
-for archive in build/win32/packages/*.zip build/win64/packages/*.zip build/linux/packages/*.tar.gz; do
+for archive in build/win64/packages/*-windows-setup.exe build/win32/packages/*.zip \
+    build/win64/packages/*.zip build/linux/packages/*.tar.gz; do
     echo "  $archive"
 done

@@ -56,3 +56,8 @@ set(CPACK_PACKAGE_FILE_NAME Vaskel2-${PROJECT_VERSION}-${archive_system})
 set(CPACK_INSTALLED_DIRECTORIES ${note_dir} .)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 include(CPack)
+
+# The Windows installer of both Windows builds, made in the 64-bit one.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-installer.cmake)
+endif()
