@@ -72,11 +72,12 @@ set(installer_work ${CMAKE_BINARY_DIR}/installer-tests)
 file(GENERATE OUTPUT ${installer_work}/nsis-payload.txt CONTENT "$<JOIN:${nsis_payload},\n>\n")
 add_test(NAME windows_installer COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}
   --target windows-installer)
-set_tests_properties(windows_installer PROPERTIES FIXTURES_SETUP windows_installer TIMEOUT 300)
+# Alone: it may link what other tests load.
+set_tests_properties(windows_installer PROPERTIES FIXTURES_SETUP windows_installer RUN_SERIAL ON
+  TIMEOUT 300)
 foreach(group
-    "win64|defaults;registry_folders;clap_64"
-    "win64_options|option_folders;reinstall"
-    "win32|win32")
+    "defaults|defaults;clap_64" "vst2_folders|registry_folders;option_folders"
+    "reinstall|reinstall" "win32|win32")
   string(REPLACE "|" ";" group "${group}")
   list(POP_FRONT group name)
   add_test(NAME windows_installer_${name} COMMAND ${CMAKE_COMMAND}

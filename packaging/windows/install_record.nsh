@@ -131,7 +131,9 @@ FunctionEnd
 ; Removes the installation whose install folder is given, if that folder
 ; holds an install record: what the record lists, the record, the
 ; uninstaller, and the folder when nothing else is left in it. A folder
-; without a record is none of ours, and nothing in it is touched.
+; without a record is none of ours, and nothing in it is touched. An
+; uninstaller run in place (NSIS's _?= option) leaves its own file, and so
+; the folder, for Windows to remove at the next restart.
 ;   Push install-folder / Call RemoveInstallation
 !macro REMOVE_INSTALLATION un
 Function ${un}RemoveInstallation
@@ -140,8 +142,13 @@ Function ${un}RemoveInstallation
     Push "$R0\${RECORD_FILE}"
     Call ${un}RemoveRecorded
     Delete "$R0\${RECORD_FILE}"
-    Delete "$R0\${UNINSTALLER_FILE}"
-    RMDir $R0
+    !if "${un}" == "un."
+      Delete /REBOOTOK "$R0\${UNINSTALLER_FILE}"
+      RMDir /REBOOTOK $R0
+    !else
+      Delete "$R0\${UNINSTALLER_FILE}"
+      RMDir $R0
+    !endif
   ${EndIf}
   Pop $R0
 FunctionEnd

@@ -115,6 +115,8 @@ FunctionEnd
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "The uninstaller removes the Vaskel2 plug-ins from every folder Setup put them in, and itself. Other plug-ins stay."
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "Uninstaller:"
 !insertmacro MUI_UNPAGE_CONFIRM
 !define MUI_UNFINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -145,7 +147,7 @@ SectionEnd
   !insertmacro PlaceFile "${commonFiles}\VST3\Vaskel2.vst3\Contents\Resources" "moduleinfo.json" "${moduleinfo}"
 !macroend
 
-SectionGroup /e "64-bit plug-ins, for 64-bit hosts" SecGroup64
+SectionGroup /e "64-bit plug-ins" SecGroup64
   Section "VST 3" SecVst3_64
     !insertmacro PlaceVst3Bundle "$COMMONFILES64" "${VST3_FOLDER_64}" "${VST3_BINARY_64}" "${MODULEINFO_64}"
   SectionEnd
@@ -157,7 +159,7 @@ SectionGroup /e "64-bit plug-ins, for 64-bit hosts" SecGroup64
   SectionEnd
 SectionGroupEnd
 
-SectionGroup /e "32-bit plug-ins, for 32-bit hosts" SecGroup32
+SectionGroup /e "32-bit plug-ins" SecGroup32
   Section "VST 3" SecVst3_32
     !insertmacro PlaceVst3Bundle "$COMMONFILES32" "${VST3_FOLDER_32}" "${VST3_BINARY_32}" "${MODULEINFO_32}"
   SectionEnd
@@ -176,6 +178,8 @@ Section "-Finish"
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecGroup64} "For 64-bit hosts."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecGroup32} "For 32-bit hosts."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecVst3_64} "The VST 3 bundle Vaskel2.vst3, into $COMMONFILES64\VST3."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecClap64} "Vaskel2.clap, into $COMMONFILES64\CLAP."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecVst2_64} "Vaskel2.dll, into the VST 2 folder of 64-bit hosts (chosen on a later page)."
