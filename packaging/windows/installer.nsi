@@ -141,6 +141,10 @@ Section "-Prepare"
   Call Register
 SectionEnd
 
+; WOW64 shows a 32-bit program another System32 but the same Program Files
+; and Common Files: the 64-bit column is written by its plain path, with no
+; change of file system redirection (which would need the System plug-in).
+
 ; The VST 3 bundle whole: the module binary and moduleinfo.json.
 !macro PlaceVst3Bundle commonFiles binaryFolder binary moduleinfo
   !insertmacro PlaceFile "${commonFiles}\VST3\Vaskel2.vst3\Contents\${binaryFolder}" "Vaskel2.vst3" "${binary}"
