@@ -5,6 +5,9 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "roff_text.h"
 
@@ -35,6 +38,12 @@ std::string usage(const CLI::App& command) {
     return line;
 }
 
+// A description ends as a sentence, for the man page's running text.
+std::string sentence(const std::string& text) {
+    if (text.empty() || std::string(".!?").find(text.back()) != std::string::npos) return text;
+    return text + ".";
+}
+
 // The one-line description without the arguments that --help puts before
 // it ("LIB IN OUT: an audio file..."), as a sentence.
 std::string summary(const CLI::App& command) {
@@ -45,13 +54,7 @@ std::string summary(const CLI::App& command) {
         text = text.substr(colon + 2);
     if (!text.empty())
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    return text + ".";
-}
-
-// A description ends as a sentence, for the man page's running text.
-std::string sentence(const std::string& text) {
-    if (text.empty() || std::string(".!?").find(text.back()) != std::string::npos) return text;
-    return text + ".";
+    return sentence(text);
 }
 
 // The type name (before the first ':') and the checks of the values (after
