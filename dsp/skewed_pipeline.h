@@ -34,6 +34,7 @@
 #include "dsp/cascades.h"
 #include "dsp/dither.h"
 #include "dsp/kernels.h"
+#include "dsp/no_subnormal.h"
 #include "dsp/noise.h"
 #include "dsp/pass_through.h"
 
@@ -228,12 +229,13 @@ void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[
         if constexpr (sizeof(Sample) == sizeof(float)) {
             const __m128d v =
                 ditherPair(_mm_load_pd(last), advanced[n % kRing][0], advanced[n % kRing][1]);
-            out0[n] = static_cast<float>(_mm_cvtsd_f64(v));
-            out1[n] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+            const __m128 f = zeroSubnormalFloats(_mm_cvtpd_ps(v));
+            out0[n] = _mm_cvtss_f32(f);
+            out1[n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
         } else {
-            const double left = last[0], right = last[1];
-            out0[n] = left;
-            out1[n] = right;
+            const __m128d v = zeroSubnormalPair(_mm_load_pd(last));
+            out0[n] = _mm_cvtsd_f64(v);
+            out1[n] = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
         }
     };
     // Both inputs of a frame are read at its feed step, before any output of
