@@ -7,12 +7,12 @@
 # files untouched.
 #   cmake -DINSTALLER=setup.exe -DVERSION=x.y.z -DWIN64_TREE=dir -DWIN32_TREE=dir
 #         -DVECTORS=dir -DWORK=dir -DCASES=case;...
-#         -DMAKENSIS=makensis -DNSIS_SCRIPT=installer.nsi -DNSIS_PAYLOAD=file
+#         -DMAKE_INSTALLER=make-windows-installer.cmake -DINSTALLER_CONFIG=file
 #         -P check-installer.cmake
 # The cases (see the end): defaults, registry_folders, clap_64, option_folders
-# and reinstall on 64-bit Windows, win32 on 32-bit Windows. NSIS_PAYLOAD
-# names the makensis options of the payload, one a line, for making an
-# installer of another version.
+# and reinstall on 64-bit Windows, win32 on 32-bit Windows. MAKE_INSTALLER
+# and INSTALLER_CONFIG make an installer of another version, as the build
+# makes the installer.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/release-checks.cmake)
 set(uninstall_key "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vaskel2")
@@ -486,9 +486,8 @@ endfunction()
 function(case_reinstall)
   fresh_prefix(win64)
   set(previous ${WORK}/Vaskel2-0.9.0-windows-setup.exe)
-  file(STRINGS ${NSIS_PAYLOAD} payload)
-  run("making a 0.9.0 installer" ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 -DVERSION=0.9.0
-    -DOUTFILE=${previous} ${payload} ${NSIS_SCRIPT})
+  run("making a 0.9.0 installer" ${CMAKE_COMMAND} -DCONFIG=${INSTALLER_CONFIG} -DVERSION=0.9.0
+    -DOUTFILE=${previous} -P ${MAKE_INSTALLER})
   snapshot(before)
   wine_run(0 ${previous} /S "/VST2DIR64=C:\\Old plug-ins\\64" "/VST2DIR32=C:\\Old plug-ins\\32")
   column_places(places64 64 "${pf64}" "${pf64}/VSTPlugins")
@@ -530,6 +529,7 @@ function(case_win32)
   expect_removed("${before}")
 endfunction()
 
+file(MAKE_DIRECTORY ${WORK})
 set(ENV{WINEDEBUG} -all)
 set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
 foreach(case IN LISTS CASES)
