@@ -12,6 +12,7 @@ namespace {
 struct AvxLanes {
     using V = __m256d;
     static constexpr int kStages = 2;
+    static constexpr bool kJointLayout = false;
     static V load(const double* p) { return _mm256_load_pd(p); }
     static void store(double* p, V v) { _mm256_store_pd(p, v); }
     // fed in the low lanes, the low lanes of `row` in the high ones.

@@ -163,10 +163,10 @@ TEST(BlockValues, MemoGivesWhatComputingGivesWhateverChanges) {
         float rate, lowpass, hipass;
     };
     const Inputs run[] = {
-        {44100, 1.0f, 0.0f}, {44100, 1.0f, 0.0f},   {44100, 1.0f, -0.0f}, {44100, 1.0f, 0.0f},
-        {44100, 0.5f, 0.0f}, {48000, 0.5f, 0.0f},   {48000, 0.5f, 0.7f},  {48000, 0.5f, 0.7f},
-        {44100, 1.0f, 0.0f}, {44100, nan, 0.3f},    {44100, otherNan, 0.3f},
-        {44100, nan, 0.3f},  {-0.0f, 0.5f, 0.5f},   {0.0f, 0.5f, 0.5f},   {44100, 0.5f, nan},
+        {44100, 1.0f, 0.0f}, {44100, 1.0f, 0.0f}, {44100, 1.0f, -0.0f},    {44100, 1.0f, 0.0f},
+        {44100, 0.5f, 0.0f}, {48000, 0.5f, 0.0f}, {48000, 0.5f, 0.7f},     {48000, 0.5f, 0.7f},
+        {44100, 1.0f, 0.0f}, {44100, nan, 0.3f},  {44100, otherNan, 0.3f}, {44100, nan, 0.3f},
+        {-0.0f, 0.5f, 0.5f}, {0.0f, 0.5f, 0.5f},  {44100, 0.5f, nan},
     };
     auto bits = [](const BlockValues& v) {
         uint64_t b[3];
@@ -374,11 +374,7 @@ TEST(ProcessBlock, NoFramesChangesNothing) {
 
 namespace {
 
-const Kernel kKernels[] = {Kernel::PerSample, Kernel::Sse2, Kernel::Avx};
-
-const char* kernelName(Kernel k) {
-    return k == Kernel::PerSample ? "per-sample" : k == Kernel::Sse2 ? "SSE2" : "AVX";
-}
+const Kernel kKernels[] = {Kernel::PerSample, Kernel::Sse2, Kernel::Avx, Kernel::Avx512};
 
 // Every run of the reference vectors, with the noise states set directly.
 void replayVectors(Kernel kernel) {
