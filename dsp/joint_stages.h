@@ -56,8 +56,11 @@ private:
     static_assert(!kHandOver || kHandChain != 0, "the hand-over is a blend within one chain");
     // The output: the last stage's, for the hipass alone its sum.
     static constexpr int kLastChain = chainOf(kStages - 1), kLastPair = pairOf(kStages - 1);
-    // A few chains keep their sums in registers too.
+    // What stays in registers in the steady state besides the levels and
+    // the outputs: as much as 32 registers hold.
+    static constexpr bool kHoldProducts = !kHipass;
     static constexpr bool kHoldSums = kHipass && !kLowpass;
+    static constexpr bool kHoldTrends = !kHipass;
 
     // The pairs of chain r with the hipass coefficients: its hipass stages,
     // and for the hipass alone the spare stages above them.
@@ -78,18 +81,27 @@ public:
     struct alignas(sizeof(V)) Storage {
         double level[kChains][kWidth];
         double trend[kChains][kWidth];
-        double y[kChains][kWidth];    // each chain's outputs of the last step
-        double sum[kChains][kWidth];  // and its hipass sums
+        // Each chain's outputs of the last step, their products with the
+        // coefficient, and the hipass sums.
+        double y[kChains][kWidth], yc[kChains][kWidth], sum[kChains][kWidth];
     };
 
 private:
     struct Held {
-        V level[kChains], y[kChains], sum[kHoldSums ? kChains : 1];
+        V level[kChains], y[kChains], yc[kHoldProducts ? kChains : 1], sum[kHoldSums ? kChains : 1],
+            trend[kHoldTrends ? kChains : 1];
+    };
+    // A chain's inputs: the stage inputs, their products with the
+    // coefficient, and the hipass sums so far.
+    struct Inputs {
+        V x, xc, s;
     };
 
 public:
     JointStages(SignalState& state, const PipelineBlock& block, Storage& storage)
-        : k{coefficients(block, hipassPairs(0)), coefficients(block, hipassPairs(kChains - 1))},
+        : k{mixedCoefficients(block, hipassPairs(0)),
+            mixedCoefficients(block, hipassPairs(kChains - 1))},
+          firstCoef(_mm_set1_pd(kHipass ? block.hipassCoef : block.lowpassCoef)),
           hipassMemory(hipassMemories(state)),
           lowpassMemory(lowpassMemories(state)),
           rows(opaque(&storage)) {
@@ -99,30 +111,31 @@ public:
     // Step t with the stages lo .. hi at work: stage t takes its first
     // sample, stage lo its last. feed() feeds the step and returns its input.
     template <class Feed>
-    void edgeStep(int t, int lo, int hi, Feed&& feed) {
+    VASKEL2_INLINE void edgeStep(int t, int lo, int hi, Feed&& feed) {
         if (t < kStages) loadStage(t);
         const __m128d fed = feed();
         const int first = lo < 0 ? 0 : lo, last = hi > kStages - 1 ? kStages - 1 : hi;
         int top = kChains - 1, bottom = 0;
         if (last - first < kChains && pairOf(first) == pairOf(last))
             top = chainOf(last), bottom = chainOf(first);
-        const V x0 = L::rotateIn(L::load(rows->y[kChains - 1]), fed);
-        const V s0 = L::rotateIn(L::load(rows->sum[kChains - 1]), fed);
+        const Inputs in0 = inputs<0>(L::load(rows->y[kChains - 1]), L::load(rows->yc[kChains - 1]),
+                                     L::load(rows->sum[kChains - 1]), fed);
         // From the top down, so each chain reads the outputs of the chain
         // below from the step before, before that chain overwrites them.
-        forEachChainDown([&](auto chain) {
+        forEachChainDown([&](auto chain) VASKEL2_INLINE {
             constexpr int r = decltype(chain)::value;
             if (r > top || r < bottom) return;
-            V x = x0, s = s0;
-            if constexpr (r > 0) {
-                s = L::load(rows->sum[r - 1]);
-                x = input<r>(L::load(rows->y[r - 1]), s);
-            }
-            V level = L::load(rows->level[r]);
-            const V y = stage<r>(level, rows->trend[r], x);
-            if constexpr (kHipass) L::store(rows->sum[r], sum<r>(s, y));
-            L::store(rows->y[r], y);
+            Inputs in = in0;
+            if constexpr (r > 0)
+                in = inputs<r>(L::load(rows->y[r - 1]), L::load(rows->yc[r - 1]),
+                               L::load(rows->sum[r - 1]), fed);
+            V level = L::load(rows->level[r]), y, yc, sum;
+            double* trend = rows->trend[r];
+            runChain<r>(level, trend, in, y, yc, sum);
             L::store(rows->level[r], level);
+            L::store(rows->y[r], y);
+            L::store(rows->yc[r], yc);
+            if constexpr (kHipass) L::store(rows->sum[r], sum);
         });
         if (lo >= 0 && lo < kStages) storeStage(lo);
     }
@@ -134,24 +147,28 @@ public:
     // Runs steps(fullStep): fullStep(fed) runs a step with every stage at
     // work and returns its output.
     template <class Steps>
-    void steadySteps(Steps&& steps) {
+    VASKEL2_INLINE void steadySteps(Steps&& steps) {
         Held held;
-        forEachChain([&](auto chain) {
+        forEachChain([&](auto chain) VASKEL2_INLINE {
             constexpr int r = decltype(chain)::value;
             held.level[r] = L::load(rows->level[r]);
             held.y[r] = L::load(rows->y[r]);
+            if constexpr (kHoldProducts) held.yc[r] = L::load(rows->yc[r]);
             if constexpr (kHoldSums) held.sum[r] = L::load(rows->sum[r]);
+            if constexpr (kHoldTrends) held.trend[r] = L::load(rows->trend[r]);
         });
-        steps([&](__m128d fed) {
+        steps([&](__m128d fed) VASKEL2_INLINE {
             fullStep(held, fed);
             return L::template pair<kLastPair>(kLowpass ? held.y[kLastChain]
                                                         : held.sum[kLastChain]);
         });
-        forEachChain([&](auto chain) {
+        forEachChain([&](auto chain) VASKEL2_INLINE {
             constexpr int r = decltype(chain)::value;
             L::store(rows->level[r], held.level[r]);
             L::store(rows->y[r], held.y[r]);
+            if constexpr (kHoldProducts) L::store(rows->yc[r], held.yc[r]);
             if constexpr (kHoldSums) L::store(rows->sum[r], held.sum[r]);
+            if constexpr (kHoldTrends) L::store(rows->trend[r], held.trend[r]);
         });
     }
 
@@ -161,78 +178,101 @@ private:
         static constexpr int value = r;
     };
     template <class F, int... r>
-    static void forEachChain(F&& f, std::integer_sequence<int, r...>) {
+    VASKEL2_INLINE static void forEachChain(F&& f, std::integer_sequence<int, r...>) {
         (f(Chain<r>{}), ...);
     }
     template <class F>
-    static void forEachChain(F&& f) {
+    VASKEL2_INLINE static void forEachChain(F&& f) {
         forEachChain(f, std::make_integer_sequence<int, kChains>{});
     }
     template <class F, int... r>
-    static void forEachChainDown(F&& f, std::integer_sequence<int, r...>) {
+    VASKEL2_INLINE static void forEachChainDown(F&& f, std::integer_sequence<int, r...>) {
         (f(Chain<kChains - 1 - r>{}), ...);
     }
     template <class F>
-    static void forEachChainDown(F&& f) {
+    VASKEL2_INLINE static void forEachChainDown(F&& f) {
         forEachChainDown(f, std::make_integer_sequence<int, kChains>{});
     }
 
-    static LaneCoefficients<L> coefficients(const PipelineBlock& block, int hipassPairs) {
+    static LaneCoefficients<L> mixedCoefficients(const PipelineBlock& block, int hipassPairs) {
         const LaneCoefficients<L> hipass(block.hipassCoef), lowpass(block.lowpassCoef);
         return LaneCoefficients<L>(L::lowPairs(hipassPairs, hipass.c, lowpass.c),
                                    L::lowPairs(hipassPairs, hipass.d, lowpass.d));
     }
 
-    // Chain r's input (r > 0): the outputs of chain r - 1 from the step
-    // before, for the lowpass's first stage the hipass sum.
+    // Chain r's inputs from the outputs of the chain below on the step
+    // before: for chain 0 those of the top chain moved up by one pair, with
+    // the block's input in the first; for the lowpass's first stage the
+    // hipass sum.
     template <int r>
-    static V input(V below, V belowSums) {
-        if constexpr (kHandOver && r == kHandChain)
-            return L::takePair(below, belowSums, kHandPair);
+    VASKEL2_INLINE Inputs inputs(V below, V belowProducts, V belowSums, __m128d fed) const {
+        if constexpr (r == 0)
+            return {L::rotateIn(below, fed), L::rotateIn(belowProducts, _mm_mul_pd(fed, firstCoef)),
+                    L::rotateIn(belowSums, fed)};
+        else if constexpr (kHandOver && r == kHandChain)
+            return {L::takePair(below, belowSums, kHandPair),
+                    L::takePair(belowProducts, L::mul(belowSums, coefficients<r>().c), kHandPair),
+                    belowSums};
         else
-            return below;
+            return {below, belowProducts, belowSums};
     }
     template <int r>
-    V stage(V& level, double* trend, V x) const {
-        return stageLanes<L>(level, trend, x, k[coefficientSet(r)]);
+    const LaneCoefficients<L>& coefficients() const {
+        return k[coefficientSet(r)];
     }
-    template <int r>
-    V sum(V s, V y) const {
-        return L::sub(s, L::mul(y, k[coefficientSet(r)].weight));
+    template <int r, class Trend>
+    VASKEL2_INLINE void runChain(V& level, Trend& trend, const Inputs& in, V& y, V& yc,
+                                 V& sum) const {
+        y = stageLanes<L>(level, trend, in.x, in.xc, coefficients<r>(), yc);
+        if constexpr (kHipass) sum = L::sub(in.s, L::mul(y, coefficients<r>().weight));
     }
 
-    // Every input is taken before any chain runs.
-    void fullStep(Held& held, __m128d fed) {
+    // From the top down, as at the edges; chain 0's inputs are taken before
+    // any chain runs.
+    VASKEL2_INLINE void fullStep(Held& held, __m128d fed) {
         Storage* memory = opaque(rows);
-        V below[kChains], belowSums[kChains];
-        forEachChain([&](auto chain) {
-            constexpr int r = decltype(chain)::value;
-            below[r] = held.y[r];
+        auto inputsFrom = [&](auto chain) VASKEL2_INLINE {
+            constexpr int r = decltype(chain)::value, from = r == 0 ? kChains - 1 : r - 1;
+            V products, sums = held.y[from];  // the sums unused without the hipass
+            if constexpr (kHoldProducts)
+                products = held.yc[from];
+            else
+                products = L::load(memory->yc[from]);
             if constexpr (kHoldSums)
-                belowSums[r] = held.sum[r];
+                sums = held.sum[from];
             else if constexpr (kHipass)
-                belowSums[r] = L::load(memory->sum[r]);
-        });
-        forEachChain([&](auto chain) {
+                sums = L::load(memory->sum[from]);
+            return inputs<r>(held.y[from], products, sums, fed);
+        };
+        const Inputs in0 = inputsFrom(Chain<0>{});
+        forEachChainDown([&](auto chain) VASKEL2_INLINE {
             constexpr int r = decltype(chain)::value;
-            V x, s = L::broadcast(0.0);
-            if constexpr (r == 0) {
-                x = L::rotateIn(below[kChains - 1], fed);
-                if constexpr (kHipass) s = L::rotateIn(belowSums[kChains - 1], fed);
-            } else {
-                if constexpr (kHipass) s = belowSums[r - 1];
-                x = input<r>(below[r - 1], s);
-            }
-            held.y[r] = stage<r>(held.level[r], memory->trend[r], x);
-            if constexpr (kHipass) {
-                const V newSum = sum<r>(s, held.y[r]);
-                if constexpr (kHoldSums)
-                    held.sum[r] = newSum;
-                else
-                    L::store(memory->sum[r], newSum);
-            }
+            Inputs in = in0;
+            if constexpr (r > 0) in = inputsFrom(chain);
+            V yc, sum;
+            if constexpr (kHoldTrends)
+                runChain<r>(held.level[r], held.trend[r], in, held.y[r], yc, sum);
+            else
+                runChain<r>(held.level[r], memory->trend[r], in, held.y[r], yc, sum);
+            if constexpr (kHoldProducts)
+                held.yc[r] = yc;
+            else
+                L::store(memory->yc[r], yc);
+            if constexpr (kHoldSums)
+                held.sum[r] = sum;
+            else if constexpr (kHipass)
+                L::store(memory->sum[r], sum);
+            keepInRegister(held.level[r]);
+            keepInRegister(held.y[r]);
+            if constexpr (kHoldProducts) keepInRegister(held.yc[r]);
+            if constexpr (kHoldSums) keepInRegister(held.sum[r]);
+            if constexpr (kHoldTrends) keepInRegister(held.trend[r]);
         });
     }
+
+    // Tells the register allocator that v lives in a register here: without
+    // it, GCC keeps some of the held values in memory across the steps.
+    VASKEL2_INLINE static void keepInRegister(V& v) { asm("" : "+v"(v)); }
 
     // Global stage g: the hipass stages first, then the lowpass stages.
     const StageMemories& memoriesOf(int g, int& j) const {
@@ -262,6 +302,7 @@ private:
     }
 
     const LaneCoefficients<L> k[2];
+    const __m128d firstCoef;  // stage 0's, for the product of the block's input
     const StageMemories hipassMemory, lowpassMemory;
     Storage* rows;
 };

@@ -66,7 +66,7 @@ void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[
 
     // Both inputs of a frame are read at its feed step, before any output of
     // that frame is written: outputs may be the input buffers, even crossed.
-    auto feed = [&](int n) {
+    auto feed = [&](int n) VASKEL2_INLINE {
         fed =
             substituteTinyPair(_mm_set_pd(static_cast<double>(in1[n]), static_cast<double>(in0[n])),
                                feedNoise[0], feedNoise[1]);
@@ -75,7 +75,7 @@ void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[
         if constexpr (sizeof(Sample) == sizeof(float))
             ring(n)[0] = feedNoise[0], ring(n)[1] = feedNoise[1];
     };
-    auto emit = [&](int n, __m128d last) {
+    auto emit = [&](int n, __m128d last) VASKEL2_INLINE {
         if constexpr (sizeof(Sample) == sizeof(float)) {
             const __m128d v = ditherPair(last, ring(n)[0], ring(n)[1]);
             out0[n] = static_cast<float>(_mm_cvtsd_f64(v));
@@ -85,27 +85,25 @@ void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[
             out1[n] = _mm_cvtsd_f64(_mm_unpackhi_pd(last, last));
         }
     };
-    // The stages at work in step t are those from t - frames + 1 up to t.
-    auto edgeStep = [&](int t) {
-        stages.edgeStep(t, t - frames + 1, t, [&] {
+    // frames >= 1, so every stage takes its first sample before the end.
+    // The edge steps, filling and draining, are one loop around the steady
+    // state: one copy of their code, which the compiler then inlines whole.
+    const int end = frames + kS - 1;
+    for (int t = 0; t < end; ++t) {
+        if (t == kS && t < frames - 1)
+            stages.steadySteps([&](auto&& fullStep) VASKEL2_INLINE {
+                for (; t < frames - 1; ++t) {
+                    feed(t);
+                    emit(t - (kS - 1), fullStep(fed));
+                }
+            });
+        // The stages at work in step t are those from t - frames + 1 up to t.
+        stages.edgeStep(t, t - frames + 1, t, [&]() VASKEL2_INLINE {
             if (t < frames) feed(t);
             return fed;
         });
         if (t >= kS - 1) emit(t - (kS - 1), stages.output());
-    };
-
-    // frames >= 1, so every stage takes its first sample before the end.
-    const int end = frames + kS - 1;
-    int t = 0;
-    for (; t < kS; ++t) edgeStep(t);
-    if (t < frames - 1)
-        stages.steadySteps([&](auto&& fullStep) {
-            for (; t < frames - 1; ++t) {
-                feed(t);
-                emit(t - (kS - 1), fullStep(fed));
-            }
-        });
-    for (; t < end; ++t) edgeStep(t);
+    }
     noise[0] = feedNoise[0];
     noise[1] = feedNoise[1];
 }
