@@ -7,6 +7,10 @@
 // samples. Both inputs of a group of frames are read before any of its
 // outputs is written: outputs may be the input buffers, even crossed.
 //
+// No output here can be subnormal, so none is flushed: an input at or above
+// the substitution threshold (1.18e-23) passes, dithered by less than its
+// own float spacing, and one below it becomes at least 1.18e-17.
+//
 // Included by each kernel's translation unit, once per instruction set: the
 // unnamed namespace keeps every copy local to its unit.
 #pragma once

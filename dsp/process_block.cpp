@@ -2,6 +2,7 @@
 
 #include "dsp/cascades.h"
 #include "dsp/dither.h"
+#include "dsp/no_subnormal.h"
 #include "dsp/noise.h"
 
 namespace dsp {
@@ -24,8 +25,8 @@ void processPerSample(SignalState& state, const BlockValues& values, const Sampl
             advanceNoise(state.noiseStateL);
             advanceNoise(state.noiseStateR);
         }
-        outputs[0][n] = static_cast<Sample>(left);
-        outputs[1][n] = static_cast<Sample>(right);
+        outputs[0][n] = zeroSubnormal(static_cast<Sample>(left));
+        outputs[1][n] = zeroSubnormal(static_cast<Sample>(right));
     }
 }
 

@@ -29,6 +29,7 @@
 #include "dsp/dither.h"
 #include "dsp/joint_stages.h"
 #include "dsp/kernels.h"
+#include "dsp/no_subnormal.h"
 #include "dsp/noise.h"
 #include "dsp/pass_through.h"
 #include "dsp/separate_stages.h"
@@ -78,11 +79,13 @@ void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[
     auto emit = [&](int n, __m128d last) VASKEL2_INLINE {
         if constexpr (sizeof(Sample) == sizeof(float)) {
             const __m128d v = ditherPair(last, ring(n)[0], ring(n)[1]);
-            out0[n] = static_cast<float>(_mm_cvtsd_f64(v));
-            out1[n] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+            const __m128 f = zeroSubnormalFloats(_mm_cvtpd_ps(v));
+            out0[n] = _mm_cvtss_f32(f);
+            out1[n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
         } else {
-            out0[n] = _mm_cvtsd_f64(last);
-            out1[n] = _mm_cvtsd_f64(_mm_unpackhi_pd(last, last));
+            const __m128d v = zeroSubnormalPair(last);
+            out0[n] = _mm_cvtsd_f64(v);
+            out1[n] = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
         }
     };
     // frames >= 1, so every stage takes its first sample before the end.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "clap_fixture.h"
+#include "subnormal_check.h"
 
 namespace {
 
@@ -379,6 +380,20 @@ TEST_F(ClapTest, OnlyWholeParameterValueEventsOfKnownIdsApply) {
     };
     check(0.0f);
     check(0.0);
+}
+
+// A heavy lowpass charging up from rest writes no subnormal sample, on a new
+// instance or after activate, in blocks up to the 4096 frames announced.
+TEST_F(ClapTest, NoOutputSampleIsSubnormalFromRest) {
+    auto make = [](uint32_t seed, double rate) -> std::unique_ptr<ProcessingSubject> {
+        return clapInstance(seed, rate);
+    };
+    auto activate = [](ProcessingSubject& p, float rate) {
+        static_cast<ClapInstance&>(p).activate(rate);
+    };
+    SubnormalSweep sweep;
+    sweep.maxBlock = 4096;
+    EXPECT_EQ(noSubnormalOutput(make, activate, sweep), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "dsp/block_values.h"
 #include "dsp/cascades.h"
 #include "dsp/dither.h"
+#include "dsp/no_subnormal.h"
 #include "dsp/noise.h"
 #include "dsp/noise_chunk.h"
 #include "dsp/process_block.h"
@@ -320,6 +321,27 @@ TEST(Dither, PairAndScalarFollowTheFormulaAtEveryEdge) {
     });
 }
 
+// Only values below the smallest normal of their width become zeros, of
+// their own sign; the edge values above, both signs.
+TEST(NoSubnormal, OnlySubnormalsBecomeZerosOfTheirSign) {
+    for (double v : edgeSamples()) {
+        const float f = static_cast<float>(v);
+        const float wantFloat = std::fpclassify(f) == FP_SUBNORMAL ? std::copysign(0.0f, f) : f;
+        const double wantDouble = std::fpclassify(v) == FP_SUBNORMAL ? std::copysign(0.0, v) : v;
+        EXPECT_TRUE(sameFloat(zeroSubnormal(f), wantFloat)) << v;
+        EXPECT_TRUE(sameDouble(zeroSubnormal(v), wantDouble)) << v;
+        float four[4];
+        _mm_storeu_ps(four, zeroSubnormalFloats(_mm_set_ps(f, -f, f, -f)));
+        EXPECT_TRUE(sameFloat(four[0], -wantFloat) && sameFloat(four[1], wantFloat)) << v;
+        double pair[2];
+        _mm_storeu_pd(pair, zeroSubnormalPair(_mm_set_pd(-v, v)));
+        EXPECT_TRUE(sameDouble(pair[0], wantDouble) && sameDouble(pair[1], -wantDouble)) << v;
+    }
+    EXPECT_TRUE(std::signbit(zeroSubnormal(-std::numeric_limits<float>::denorm_min())));
+    EXPECT_EQ(zeroSubnormal(FLT_MIN), FLT_MIN);
+    EXPECT_EQ(zeroSubnormal(DBL_MIN), DBL_MIN);
+}
+
 TEST(Noise, ChunksOfLanesFollowTheSerialSteps) {
     for (uint32_t start : {1u, 2u, 0x80000000u, 0xFFFFFFFFu, 0x9E3779B9u, 4294967255u}) {
         uint32_t serial = start, chunkStart = start;
@@ -379,7 +401,7 @@ const Kernel kKernels[] = {Kernel::PerSample, Kernel::Sse2, Kernel::Avx, Kernel:
 // Every run of the reference vectors, with the noise states set directly.
 void replayVectors(Kernel kernel) {
     const std::vector<VectorRun> runs = loadProcessingRuns();
-    ASSERT_EQ(runs.size(), 26u);
+    ASSERT_EQ(runs.size(), 28u);
     for (const VectorRun& run : runs) {
         SignalState state;
         state.noiseStateL = run.noiseStart[0];

@@ -26,6 +26,7 @@
 #include "lv2_host.h"
 #include "stereo_signal.h"
 #include "subject_checks.h"
+#include "subnormal_check.h"
 #include "test_options.h"
 
 namespace {
@@ -242,6 +243,15 @@ TEST_F(Lv2Test, ActivateRestartsBothCascades) {
                 [](ProcessingSubject& p) { static_cast<Lv2Instance&>(p).activate(); }, s[0], s[1]),
             "")
             << "lowpass " << s[0] << ", hipass " << s[1];
+}
+
+// A heavy lowpass charging up from rest writes no subnormal sample, on a new
+// instance or after activate.
+TEST_F(Lv2Test, NoOutputSampleIsSubnormalFromRest) {
+    auto activate = [](ProcessingSubject& p, float) { static_cast<Lv2Instance&>(p).activate(); };
+    SubnormalSweep sweep;
+    sweep.doublePath = false;
+    EXPECT_EQ(noSubnormalOutput(makeLv2(), activate, sweep), "");
 }
 
 // Instances alive at once, each with its own seed, settings, signal and

@@ -79,7 +79,7 @@ TEST(Processing, ReproducesTheReferenceVectorsOfThisRuntime) {
             if (HasFatalFailure()) return;
         }
     }
-    EXPECT_EQ(runs, 13);
+    EXPECT_EQ(runs, 14);
 }
 
 TEST(Processing, MatchesTheReferenceOverRandomSessions) {

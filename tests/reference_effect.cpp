@@ -97,8 +97,11 @@ static void processFrames(ReferenceEffect& fx, const T* const* in, T* const* out
             step(fx.noise[ch]);
             if (dithered) v[ch] = referenceDither(v[ch], fx.noise[ch]);
         }
-        out[0][n] = (T)v[0];
-        out[1][n] = (T)v[1];
+        for (int ch = 0; ch < 2; ++ch) {
+            T w = (T)v[ch];
+            if (std::fpclassify(w) == FP_SUBNORMAL) w = std::copysign((T)0, w);
+            out[ch][n] = w;
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "loaded_plugin.h"
 #include "plugin_library.h"
 #include "reference_effect.h"
+#include "subnormal_check.h"
 #include "test_vectors.h"
 
 namespace {
@@ -466,20 +467,15 @@ TEST_F(Validation, NoHeapAllocationWhileProcessing) {
 }
 
 // Silence, noise and a 1e-6 impulse followed by silence, at parameters across
-// 0..1 and rates from 22050 to 192000: always finite. The 64-bit path is also
-// free of subnormals. The 32-bit path is not, and the formulas say why: from
-// its cleared state the lowpass cascade's output starts near input * c^13 and
-// climbs through the float's subnormal range (at low Lowpass values and high
-// rates for tens of thousands of frames); the dither then keeps those values.
-// Flushing them would change the output, so they are documented instead:
-// after 32768 frames they are gone, except where Hipass 1 cancels the input
-// to rounding residue in front of a slow lowpass (96000 Hz, Lowpass 0.01).
-// 0.25 and 0.75 behave as their neighbours; the grid is kept small for time.
-TEST_F(Validation, OutputsAreFiniteAndNormalOnceSettled) {
+// 0..1 and rates from 22050 to 192000: always finite, and never subnormal,
+// also where the lowpass climbs from rest through the subnormal range or
+// Hipass 1 cancels the input to rounding residue in front of a slow lowpass
+// (96000 Hz, Lowpass 0.01). 0.25 and 0.75 behave as their neighbours; the
+// grid is kept small for time.
+TEST_F(Validation, OutputsAreFiniteAndNeverSubnormal) {
     const float rates[] = {22050, 44100, 96000, 192000};
     const float values[] = {0.0f, 0.01f, 0.5f, 0.99f, 1.0f};
     const Input inputs[] = {Input::silence, Input::noise, Input::impulse};
-    long startupSubnormals = 0;
     for (float rate : rates)
         for (float lowpass : values)
             for (float hipass : values)
@@ -493,25 +489,35 @@ TEST_F(Validation, OutputsAreFiniteAndNormalOnceSettled) {
                         twin.rate(rate);
                         twin.parameters(lowpass, hipass);
                         std::mt19937 rng(2);
-                        Census startup, settled;
+                        Census census;
                         for (int b = 0; b < 12; ++b)
-                            ASSERT_TRUE(twin.run(rng, 4096, input, doublePath,
-                                                 b < 8 ? &startup : &settled, b == 0));
-                        EXPECT_EQ(startup.nonFinite + settled.nonFinite, 0);
-                        startupSubnormals += startup.subnormal;
-                        const bool cancelled = hipass == 1.0f && lowpass == 0.01f && rate == 96000;
-                        if (doublePath) {
-                            EXPECT_EQ(startup.subnormal + settled.subnormal, 0);
-                        } else if (cancelled) {
-                            EXPECT_GT(settled.subnormal, 0);
-                        } else {
-                            EXPECT_EQ(settled.subnormal, 0);
-                        }
-                        if (lowpass == 1.0f) {
-                            EXPECT_EQ(startup.subnormal, 0);
-                        }
+                            ASSERT_TRUE(twin.run(rng, 4096, input, doublePath, &census, b == 0));
+                        EXPECT_EQ(census.nonFinite, 0);
+                        EXPECT_EQ(census.subnormal, 0);
                     }
-    EXPECT_GT(startupSubnormals, 0);
+}
+
+// The heavy lowpass charging up from rest, on a new instance and after the
+// host switches it off and on and a block at the defaults clears both
+// cascades, over rates from 8 kHz to 768 kHz and block lengths 1 to 8192.
+TEST_F(Validation, NoOutputSampleIsSubnormalFromRest) {
+    auto make = [](uint32_t seed, double rate) -> std::unique_ptr<ProcessingSubject> {
+        std::srand(seed);
+        auto fx = std::make_unique<EffectRecord>(*library);
+        fx->setSampleRate(float(rate));
+        return fx;
+    };
+    auto restart = [](ProcessingSubject& subject, float) {
+        auto& fx = static_cast<EffectRecord&>(subject);
+        fx.dispatch(effMainsChanged, 0, 0);
+        fx.dispatch(effMainsChanged, 0, 1);
+        float in[2] = {0.25f, -0.25f}, out[2];
+        float* ins[2] = {&in[0], &in[1]};
+        float* outs[2] = {&out[0], &out[1]};
+        fx.setParameters(1.0f, 0.0f);
+        fx.process(ins, outs, 1);
+    };
+    EXPECT_EQ(noSubnormalOutput(make, restart), "");
 }
 
 // Outside the interface's range the formulas can diverge: Hipass above 1 makes

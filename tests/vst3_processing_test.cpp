@@ -21,6 +21,7 @@
 #include "stereo_buffers.h"
 #include "stereo_signal.h"
 #include "subject_checks.h"
+#include "subnormal_check.h"
 #include "vst3_fixture.h"
 
 using namespace vst3;
@@ -546,4 +547,17 @@ TEST_F(Vst3ProcessingTest, MainThreadCallsWhileTheAudioThreadProcesses) {
     audio.join();
     EXPECT_EQ(blocks.load(), 400);
     EXPECT_TRUE(finite);
+}
+
+// A heavy lowpass charging up from rest writes no subnormal sample, on a new
+// instance or after setActive, in blocks up to the 4096 samples set up.
+TEST_F(Vst3ProcessingTest, NoOutputSampleIsSubnormalFromRest) {
+    auto reactivate = [](ProcessingSubject& p, float) {
+        auto& instance = static_cast<Vst3Instance&>(p);
+        instance.activate(false);
+        instance.activate(true);
+    };
+    SubnormalSweep sweep;
+    sweep.maxBlock = 4096;
+    EXPECT_EQ(noSubnormalOutput(makeVst3(), reactivate, sweep), "");
 }
