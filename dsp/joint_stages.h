@@ -35,7 +35,7 @@
 namespace dsp {
 namespace {
 
-template <class Lanes, bool kHipass, bool kLowpass>
+template <class Lanes, bool kHipass, bool kLowpass, class Sample>
 class JointStages {
     using L = Lanes;
     using V = typename Lanes::V;
@@ -56,8 +56,13 @@ private:
     static_assert(!kHandOver || kHandChain != 0, "the hand-over is a blend within one chain");
     // The output: the last stage's, for the hipass alone its sum.
     static constexpr int kLastChain = chainOf(kStages - 1), kLastPair = pairOf(kStages - 1);
-    // What stays in registers in the steady state besides the levels and
-    // the outputs: as much as 32 registers hold.
+    // The steady state keeps the levels and the outputs in registers, and as
+    // much else as 32 registers hold. 32-bit code has 8 vector registers: there
+    // the 64-bit path runs faster with the state in memory throughout, and
+    // the 32-bit path, whose dither needs registers of its own, faster as
+    // written for 32 registers (the compiler's spills and all).
+    static constexpr bool kRegistersHoldTheState =
+        sizeof(void*) == 8 || sizeof(Sample) == sizeof(float);
     static constexpr bool kHoldProducts = !kHipass;
     static constexpr bool kHoldSums = kHipass && !kLowpass;
     static constexpr bool kHoldTrends = !kHipass;
@@ -118,10 +123,35 @@ public:
         int top = kChains - 1, bottom = 0;
         if (last - first < kChains && pairOf(first) == pairOf(last))
             top = chainOf(last), bottom = chainOf(first);
+        memoryStep(fed, top, bottom);
+        if (lo >= 0 && lo < kStages) storeStage(lo);
+    }
+
+    __m128d output() const {
+        return _mm_load_pd((kLowpass ? rows->y : rows->sum)[kLastChain] + 2 * kLastPair);
+    }
+
+    // Runs steps(fullStep): fullStep(fed) runs a step with every stage at
+    // work and returns its output.
+    template <class Steps>
+    VASKEL2_INLINE void steadySteps(Steps&& steps) {
+        if constexpr (kRegistersHoldTheState) {
+            heldSteps(steps);
+        } else {
+            steps([&](__m128d fed) VASKEL2_INLINE {
+                memoryStep(fed, kChains - 1, 0);
+                return output();
+            });
+        }
+    }
+
+private:
+    // Chains top .. bottom, with everything in memory. From the top down, so
+    // each chain reads the outputs of the chain below from the step before,
+    // before that chain overwrites them.
+    VASKEL2_INLINE void memoryStep(__m128d fed, int top, int bottom) {
         const Inputs in0 = inputs<0>(L::load(rows->y[kChains - 1]), L::load(rows->yc[kChains - 1]),
                                      L::load(rows->sum[kChains - 1]), fed);
-        // From the top down, so each chain reads the outputs of the chain
-        // below from the step before, before that chain overwrites them.
         forEachChainDown([&](auto chain) VASKEL2_INLINE {
             constexpr int r = decltype(chain)::value;
             if (r > top || r < bottom) return;
@@ -137,17 +167,12 @@ public:
             L::store(rows->yc[r], yc);
             if constexpr (kHipass) L::store(rows->sum[r], sum);
         });
-        if (lo >= 0 && lo < kStages) storeStage(lo);
     }
 
-    __m128d output() const {
-        return _mm_load_pd((kLowpass ? rows->y : rows->sum)[kLastChain] + 2 * kLastPair);
-    }
-
-    // Runs steps(fullStep): fullStep(fed) runs a step with every stage at
-    // work and returns its output.
+public:
+    // The steady state with its state in registers.
     template <class Steps>
-    VASKEL2_INLINE void steadySteps(Steps&& steps) {
+    VASKEL2_INLINE void heldSteps(Steps& steps) {
         Held held;
         forEachChain([&](auto chain) VASKEL2_INLINE {
             constexpr int r = decltype(chain)::value;

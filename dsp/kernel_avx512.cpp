@@ -2,6 +2,7 @@
 // and the operating system support it.
 #include <immintrin.h>
 
+#include "dsp/avx_lanes.h"
 #include "dsp/kernels.h"
 #include "dsp/skewed_pipeline.h"
 
@@ -42,17 +43,31 @@ struct Avx512Lanes {
     }
 };
 
+template <class Sample>
+void runAvx512Block(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
+                    const Sample* const* inputs, Sample* const* outputs, int32_t frames) {
+#if defined(__i386__)
+    // 32-bit code has 8 vector registers: one cascade alone runs faster in
+    // the AVX kernel's layout there, both together faster in this one.
+    if (!(block.hipassRuns && block.lowpassRuns)) {
+        runBlock<AvxLanes>(state, block, noise, inputs, outputs, frames);
+        return;
+    }
+#endif
+    runBlock<Avx512Lanes>(state, block, noise, inputs, outputs, frames);
+}
+
 }  // namespace
 
 void runAvx512Kernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                      const float* const* inputs, float* const* outputs, int32_t frames) {
-    runBlock<Avx512Lanes>(state, block, noise, inputs, outputs, frames);
+    runAvx512Block(state, block, noise, inputs, outputs, frames);
     _mm256_zeroupper();
 }
 
 void runAvx512Kernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                      const double* const* inputs, double* const* outputs, int32_t frames) {
-    runBlock<Avx512Lanes>(state, block, noise, inputs, outputs, frames);
+    runAvx512Block(state, block, noise, inputs, outputs, frames);
     _mm256_zeroupper();
 }
 

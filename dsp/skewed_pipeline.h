@@ -38,15 +38,16 @@ namespace dsp {
 namespace {
 
 // The lanes type's layout of the cascades that run in a block.
-template <class Lanes, bool kHipass, bool kLowpass>
-using StagesOf = std::conditional_t<Lanes::kJointLayout, JointStages<Lanes, kHipass, kLowpass>,
-                                    SeparateStages<Lanes, kHipass, kLowpass>>;
+template <class Lanes, bool kHipass, bool kLowpass, class Sample>
+using StagesOf =
+    std::conditional_t<Lanes::kJointLayout, JointStages<Lanes, kHipass, kLowpass, Sample>,
+                       SeparateStages<Lanes, kHipass, kLowpass>>;
 
 // One block through the cascades that run in it (at least one).
 template <class Lanes, bool kHipass, bool kLowpass, class Sample>
 void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                  const Sample* const* inputs, Sample* const* outputs, int frames) {
-    using Stages = StagesOf<Lanes, kHipass, kLowpass>;
+    using Stages = StagesOf<Lanes, kHipass, kLowpass, Sample>;
     constexpr int kS = Stages::kStages;
     typename Stages::Storage storage;
     Stages stages(state, block, storage);
