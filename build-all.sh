@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds the plug-in for Linux x86-64 (VST 2, LV2
-# and CLAP), Windows 32-bit and Windows 64-bit (VST 2 and CLAP) with the
-# release archive of each, then runs the demo through the command-line host:
+# Installs what is missing, builds the plug-in for Linux x86-64 (VST 2, LV2,
+# CLAP and VST 3), Windows 32-bit and Windows 64-bit (VST 2, CLAP and VST 3)
+# with the release archive of each and the Debian package, then runs the demo
+# through the command-line host:
 # a short generated signal through the freshly built plug-in, and its
 # response plot.
 set -eu
@@ -24,7 +25,7 @@ echo
 echo "Demo input:     build/demo-input.wav"
 echo "Demo output:    build/demo-output.wav (Lowpass 0.25, Hipass 0.5)"
 echo "Response plot:  build/demo-response.svg"
-echo "Host:           $host (run it with --help)"
+echo "Host:           $host (run it with --help; its manual: man -l $host.1)"
 echo
 echo "Built plug-ins:"
 echo "  Windows 32-bit: build/win32/Vaskel2.dll"
@@ -32,8 +33,10 @@ echo "  Windows 64-bit: build/win64/Vaskel2.dll"
 echo "  Linux x86-64:   build/linux/Vaskel2.so"
 echo "  Linux LV2:      build/linux/lv2/Vaskel2.lv2/"
 echo "  CLAP:           build/win32/Vaskel2.clap, build/win64/Vaskel2.clap, build/linux/Vaskel2.clap"
+echo "  VST 3:          build/win32/vst3/Vaskel2.vst3/, build/win64/vst3/Vaskel2.vst3/, build/linux/vst3/Vaskel2.vst3/"
 echo
-echo "Release archives:"
-for archive in build/win32/packages/*.zip build/win64/packages/*.zip build/linux/packages/*.tar.gz; do
+echo "Release archives and the Debian package:"
+for archive in build/win32/packages/*.zip build/win64/packages/*.zip build/linux/packages/*.tar.gz \
+    build/linux/packages/*.deb; do
     echo "  $archive"
 done
