@@ -1,9 +1,11 @@
-// Nanoseconds per stereo frame of the shipped signal path (fastest kernel,
-// and the SSE2 kernel forced) against the plain transcription of the formulas
-// that the tests use as their oracle, built with the same flags, in one run.
+// Nanoseconds per stereo frame of the shipped signal path (the kernel the
+// library chooses, and each kernel this processor has, forced) against the
+// plain transcription of the formulas that the tests use as their oracle,
+// built with the same flags, in one run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bench_cases.h"
@@ -12,6 +14,9 @@
 #include "reference_effect.h"
 
 namespace {
+
+const dsp::Kernel kBenchKernels[] = {dsp::Kernel::PerSample, dsp::Kernel::Sse2, dsp::Kernel::Avx,
+                                     dsp::Kernel::Avx512};
 
 template <class Sample>
 void timeShipped(benchmark::State& state, BenchCase c, int block, Material m, dsp::Kernel kernel) {
@@ -73,11 +78,13 @@ void registerPath(int path) {
                 add("reference",
                     [=](benchmark::State& s) { timeReference<Sample>(s, c, block, m); });
                 add("shipped", [=](benchmark::State& s) {
-                    timeShipped<Sample>(s, c, block, m, dsp::fastestKernel());
+                    timeShipped<Sample>(s, c, block, m, dsp::chosenKernel());
                 });
-                add("sse2", [=](benchmark::State& s) {
-                    timeShipped<Sample>(s, c, block, m, dsp::Kernel::Sse2);
-                });
+                for (dsp::Kernel kernel : kBenchKernels)
+                    if (dsp::kernelAvailable(kernel))
+                        add(dsp::kernelName(kernel), [=](benchmark::State& s) {
+                            timeShipped<Sample>(s, c, block, m, kernel);
+                        });
             }
 }
 
@@ -90,9 +97,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nFastest kernel here: %s. Speed-up over the plain transcription:\n",
-                dsp::fastestKernel() == dsp::Kernel::Avx ? "AVX" : "SSE2");
-    printRatios(reporter.times, {"reference", "shipped", "sse2"});
+    std::printf("\nThe library runs the %s kernel here. Speed-up over the plain transcription:\n",
+                dsp::kernelName(dsp::chosenKernel()));
+    std::vector<std::string> impls = {"reference", "shipped"};
+    for (dsp::Kernel kernel : kBenchKernels)
+        if (dsp::kernelAvailable(kernel)) impls.push_back(dsp::kernelName(kernel));
+    printRatios(reporter.times, impls);
     benchmark::Shutdown();
     return 0;
 }

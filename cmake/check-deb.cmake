@@ -1,7 +1,8 @@
 # Makes the Debian package of a Linux build with CPack and checks it as a
-# user's system would see it: its fields and real dependencies, exactly the
-# files wanted in the folders Debian's hosts scan, no error from lintian, and
-# every plug-in loaded from the unpacked tree with the build's loader tests.
+# user's system would see it: its fields and real dependencies, no maintainer
+# scripts, exactly the files wanted in the folders Debian's hosts scan, no
+# error and no warning from lintian, and every plug-in loaded from the
+# unpacked tree with the build's loader tests.
 #   cmake -DBUILD_DIR=dir -DCPACK=cpack -DVERSION=x.y.z -DPLUGIN_TESTS=program
 #         -DVECTORS=dir -DLV2_TESTS=program -DLV2_URI=uri -DCLAP_TESTS=program
 #         -DVST3_TESTS=program
@@ -31,10 +32,16 @@ endforeach()
 
 set(scratch ${BUILD_DIR}/unpacked-deb)
 file(REMOVE_RECURSE ${scratch})
+file(MAKE_DIRECTORY ${scratch})
+# The plug-ins are opened by path: nothing is there for a maintainer script
+# to do when the package comes or goes.
+run("dpkg-deb -e" dpkg-deb -e ${package} ${scratch}/control)
+expect_files(${scratch}/control control md5sums)
+file(REMOVE_RECURSE ${scratch})
 run("dpkg-deb -x" dpkg-deb -x ${package} ${scratch})
 list(TRANSFORM LV2_BUNDLE_FILES PREPEND usr/lib/lv2/ OUTPUT_VARIABLE want)
 list(APPEND want usr/lib/vst/Vaskel2.so usr/lib/clap/Vaskel2.clap usr/bin/vsthost usr/share/doc/vaskel2/copyright
-  usr/share/doc/vaskel2/changelog.gz)
+  usr/share/doc/vaskel2/changelog.gz usr/share/man/man1/vsthost.1.gz)
 vst3_bundle_files(vst3_files)
 list(TRANSFORM vst3_files PREPEND usr/lib/vst3/)
 list(APPEND want ${vst3_files})
@@ -44,8 +51,8 @@ find_program(LINTIAN lintian)
 if(LINTIAN)
   execute_process(COMMAND ${LINTIAN} --tag-display-limit 0 ${package}
     OUTPUT_VARIABLE report ERROR_VARIABLE report)
-  if(report MATCHES "(^|\n)E: ")
-    message(FATAL_ERROR "lintian reports errors:\n${report}")
+  if(report MATCHES "(^|\n)[EW]: ")
+    message(FATAL_ERROR "lintian reports errors or warnings:\n${report}")
   endif()
   message(STATUS "lintian:\n${report}")
 else()

@@ -14,7 +14,8 @@ set(home ${scratch}/home)
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 list(TRANSFORM LV2_BUNDLE_FILES PREPEND lib/lv2/ OUTPUT_VARIABLE want)
 list(TRANSFORM vst3_files PREPEND lib/vst3/ OUTPUT_VARIABLE vst3_want)
-expect_files(${prefix} ${want} ${vst3_want} lib/vst/Vaskel2.so lib/clap/Vaskel2.clap bin/vsthost)
+expect_files(${prefix} ${want} ${vst3_want} lib/vst/Vaskel2.so lib/clap/Vaskel2.clap bin/vsthost
+  share/man/man1/vsthost.1)
 load_linux_plugins(${prefix}/lib/vst/Vaskel2.so ${prefix}/lib/lv2 ${prefix}/lib/clap/Vaskel2.clap)
 load_vst3_bundle(${prefix}/lib/vst3/Vaskel2.vst3 ${prefix}/lib/vst/Vaskel2.so)
 
@@ -22,7 +23,8 @@ run("cmake --install --component user" ${CMAKE_COMMAND} -E env HOME=${home}
   ${CMAKE_COMMAND} --install ${BUILD_DIR} --component user)
 list(TRANSFORM LV2_BUNDLE_FILES PREPEND .lv2/ OUTPUT_VARIABLE want)
 list(TRANSFORM vst3_files PREPEND .vst3/ OUTPUT_VARIABLE vst3_want)
-expect_files(${home} ${want} ${vst3_want} .vst/Vaskel2.so .clap/Vaskel2.clap .local/bin/vsthost)
+expect_files(${home} ${want} ${vst3_want} .vst/Vaskel2.so .clap/Vaskel2.clap .local/bin/vsthost
+  .local/share/man/man1/vsthost.1)
 load_linux_plugins(${home}/.vst/Vaskel2.so ${home}/.lv2 ${home}/.clap/Vaskel2.clap)
 load_vst3_bundle(${home}/.vst3/Vaskel2.vst3 ${home}/.vst/Vaskel2.so)
 run("the installed vsthost" ${home}/.local/bin/vsthost info ${home}/.vst/Vaskel2.so)

@@ -12,8 +12,8 @@ if(KIND STREQUAL "linux")
   set(top Vaskel2-${VERSION}-linux-x86_64)
   set(vst3_folder ${top}/lib/vst3)
   list(TRANSFORM LV2_BUNDLE_FILES PREPEND ${top}/lib/lv2/ OUTPUT_VARIABLE want)
-  list(APPEND want ${top}/INSTALL.txt ${top}/bin/vsthost ${top}/lib/vst/Vaskel2.so
-    ${top}/lib/clap/Vaskel2.clap)
+  list(APPEND want ${top}/INSTALL.txt ${top}/bin/vsthost ${top}/share/man/man1/vsthost.1
+    ${top}/lib/vst/Vaskel2.so ${top}/lib/clap/Vaskel2.clap)
 else()
   set(archive Vaskel2-${VERSION}-${KIND}.zip)
   set(top Vaskel2-${VERSION}-${KIND})

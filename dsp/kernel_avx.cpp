@@ -1,34 +1,11 @@
 // Built with AVX enabled; called only where the processor has it.
 #include <immintrin.h>
 
+#include "dsp/avx_lanes.h"
 #include "dsp/kernels.h"
 #include "dsp/skewed_pipeline.h"
 
 namespace dsp {
-namespace {
-
-// Two stages of both channels: [stage j left, stage j right, stage j+K left,
-// stage j+K right], for a cascade of K chains.
-struct AvxLanes {
-    using V = __m256d;
-    static constexpr int kStages = 2;
-    static V load(const double* p) { return _mm256_load_pd(p); }
-    static void store(double* p, V v) { _mm256_store_pd(p, v); }
-    // fed in the low lanes, the low lanes of `row` in the high ones.
-    static V join(__m128d fed, const double* row) {
-        return _mm256_insertf128_pd(_mm256_castpd128_pd256(fed), _mm_load_pd(row), 1);
-    }
-    // v with the [left, right] pair of stage `index` (0 or 1) replaced.
-    static V withPair(V v, int index, __m128d pair) {
-        return index == 0 ? _mm256_insertf128_pd(v, pair, 0) : _mm256_insertf128_pd(v, pair, 1);
-    }
-    static V broadcast(double x) { return _mm256_set1_pd(x); }
-    static V add(V a, V b) { return _mm256_add_pd(a, b); }
-    static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-    static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
-};
-
-}  // namespace
 
 void runAvxKernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                   const float* const* inputs, float* const* outputs, int32_t frames) {

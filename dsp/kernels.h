@@ -1,6 +1,7 @@
-// The block kernels: the skewed pipeline in SSE2 (every target) and AVX
-// (chosen at run time where the processor has it), each giving exactly the
-// results of the stage-by-stage loop.
+// The block kernels: the skewed pipeline in SSE2 (every target), AVX and
+// AVX-512 (each chosen at run time where the processor and the operating
+// system support it), each giving exactly the results of the stage-by-stage
+// loop.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,20 @@ enum class Kernel {
     PerSample,  // the stage-by-stage loop, one sample at a time
     Sse2,
     Avx,
+    Avx512,
 };
 
 // Whether this build and this processor can run the kernel.
 bool kernelAvailable(Kernel kernel);
 // The fastest available kernel, decided once.
 Kernel fastestKernel();
+// The kernel the library runs: the fastest, unless the environment variable
+// VASKEL2_KERNEL named another available one (per-sample, sse2, avx or
+// avx512) when the library loaded. A name this processor cannot run, or any
+// other text, is ignored.
+Kernel chosenKernel();
+// The name VASKEL2_KERNEL takes for the kernel.
+const char* kernelName(Kernel kernel);
 
 // The coefficients of one block and which cascades run in it.
 struct PipelineBlock {
@@ -40,5 +49,9 @@ void runAvxKernel(SignalState& state, const PipelineBlock& block, uint32_t noise
                   const float* const* inputs, float* const* outputs, int32_t frames);
 void runAvxKernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
                   const double* const* inputs, double* const* outputs, int32_t frames);
+void runAvx512Kernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
+                     const float* const* inputs, float* const* outputs, int32_t frames);
+void runAvx512Kernel(SignalState& state, const PipelineBlock& block, uint32_t noise[2],
+                     const double* const* inputs, double* const* outputs, int32_t frames);
 
 }  // namespace dsp

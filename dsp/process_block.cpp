@@ -49,12 +49,20 @@ void processSkewed(SignalState& state, const BlockValues& values, const Sample* 
         const int32_t n = frames - done < kMaxKernelFrames ? frames - done : kMaxKernelFrames;
         const Sample* in[2] = {inputs[0] + done, inputs[1] + done};
         Sample* out[2] = {outputs[0] + done, outputs[1] + done};
-#if defined(VASKEL2_AVX_KERNEL)
-        if (kernel == Kernel::Avx)
-            runAvxKernel(state, block, noise, in, out, n);
-        else
+        switch (kernel) {
+#if defined(VASKEL2_AVX512_KERNEL)
+            case Kernel::Avx512:
+                runAvx512Kernel(state, block, noise, in, out, n);
+                break;
 #endif
-            runSse2Kernel(state, block, noise, in, out, n);
+#if defined(VASKEL2_AVX_KERNEL)
+            case Kernel::Avx:
+                runAvxKernel(state, block, noise, in, out, n);
+                break;
+#endif
+            default:
+                runSse2Kernel(state, block, noise, in, out, n);
+        }
         done += n;
     }
     state.noiseStateL = noise[0];
@@ -65,7 +73,7 @@ template <class Sample>
 void process(SignalState& state, const BlockValues& values, const Sample* const* inputs,
              Sample* const* outputs, int32_t frames, Kernel kernel) {
     if (frames <= 0) return;
-    if (!kernelAvailable(kernel)) kernel = fastestKernel();
+    if (!kernelAvailable(kernel)) kernel = chosenKernel();
     if (kernel == Kernel::PerSample)
         processPerSample(state, values, inputs, outputs, frames);
     else

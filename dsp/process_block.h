@@ -15,8 +15,8 @@ namespace dsp {
 // output may be the same memory as an input, since both inputs of a frame are
 // read before either output is written. frames <= 0 changes nothing.
 void processBlock(SignalState& state, const BlockValues& values, const float* const* inputs,
-                  float* const* outputs, int32_t frames, Kernel kernel = fastestKernel());
+                  float* const* outputs, int32_t frames, Kernel kernel = chosenKernel());
 void processBlock(SignalState& state, const BlockValues& values, const double* const* inputs,
-                  double* const* outputs, int32_t frames, Kernel kernel = fastestKernel());
+                  double* const* outputs, int32_t frames, Kernel kernel = chosenKernel());
 
 }  // namespace dsp

@@ -10,7 +10,7 @@ libgtest-dev googletest libbenchmark-dev
 clang-14 libclang-rt-14-dev gcc-multilib g++-multilib
 pkg-config libsndfile1-dev libfftw3-dev libcli11-dev nlohmann-json3-dev dpf-plugins-vst
 lv2-dev liblilv-dev lilv-utils sordi
-dpkg-dev lintian ardour qtractor"
+dpkg-dev lintian man-db ardour qtractor nsis"
 
 missing=""
 for p in $packages; do

@@ -164,10 +164,10 @@ TEST(BlockValues, MemoGivesWhatComputingGivesWhateverChanges) {
         float rate, lowpass, hipass;
     };
     const Inputs run[] = {
-        {44100, 1.0f, 0.0f}, {44100, 1.0f, 0.0f},   {44100, 1.0f, -0.0f}, {44100, 1.0f, 0.0f},
-        {44100, 0.5f, 0.0f}, {48000, 0.5f, 0.0f},   {48000, 0.5f, 0.7f},  {48000, 0.5f, 0.7f},
-        {44100, 1.0f, 0.0f}, {44100, nan, 0.3f},    {44100, otherNan, 0.3f},
-        {44100, nan, 0.3f},  {-0.0f, 0.5f, 0.5f},   {0.0f, 0.5f, 0.5f},   {44100, 0.5f, nan},
+        {44100, 1.0f, 0.0f}, {44100, 1.0f, 0.0f}, {44100, 1.0f, -0.0f},    {44100, 1.0f, 0.0f},
+        {44100, 0.5f, 0.0f}, {48000, 0.5f, 0.0f}, {48000, 0.5f, 0.7f},     {48000, 0.5f, 0.7f},
+        {44100, 1.0f, 0.0f}, {44100, nan, 0.3f},  {44100, otherNan, 0.3f}, {44100, nan, 0.3f},
+        {-0.0f, 0.5f, 0.5f}, {0.0f, 0.5f, 0.5f},  {44100, 0.5f, nan},
     };
     auto bits = [](const BlockValues& v) {
         uint64_t b[3];
@@ -396,11 +396,7 @@ TEST(ProcessBlock, NoFramesChangesNothing) {
 
 namespace {
 
-const Kernel kKernels[] = {Kernel::PerSample, Kernel::Sse2, Kernel::Avx};
-
-const char* kernelName(Kernel k) {
-    return k == Kernel::PerSample ? "per-sample" : k == Kernel::Sse2 ? "SSE2" : "AVX";
-}
+const Kernel kKernels[] = {Kernel::PerSample, Kernel::Sse2, Kernel::Avx, Kernel::Avx512};
 
 // Every run of the reference vectors, with the noise states set directly.
 void replayVectors(Kernel kernel) {
@@ -480,45 +476,72 @@ void seedBoth(BareSignalPath& subject, ReferenceEffect& reference, uint32_t seed
 
 }  // namespace
 
-TEST(ProcessBlock, EveryKernelReproducesTheReferenceVectors) {
-    for (Kernel kernel : kKernels) {
-        if (!kernelAvailable(kernel)) {
-            std::printf("the %s kernel is not available here\n", kernelName(kernel));
-            continue;
-        }
-        SCOPED_TRACE(kernelName(kernel));
-        replayVectors(kernel);
+// Each kernel on its own; one this build or processor cannot run is skipped.
+class EveryKernel : public testing::TestWithParam<Kernel> {
+protected:
+    void SetUp() override {
+        if (!kernelAvailable(GetParam()))
+            GTEST_SKIP() << "the " << kernelName(GetParam()) << " kernel is not available here";
     }
+};
+
+INSTANTIATE_TEST_SUITE_P(ProcessBlock, EveryKernel, testing::ValuesIn(kKernels),
+                         [](const testing::TestParamInfo<Kernel>& info) {
+                             std::string name = kernelName(info.param);
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST_P(EveryKernel, ReproducesTheReferenceVectors) {
+    replayVectors(GetParam());
 }
 
 // Random block sizes (1 to 40, around each pipeline length, up to 4096),
 // parameters switching each cascade on and off, both paths alternating.
-TEST(ProcessBlock, EveryKernelMatchesTheReferenceOverRandomSessions) {
-    for (Kernel kernel : kKernels) {
-        if (!kernelAvailable(kernel)) continue;
-        for (uint32_t seed = 1; seed <= 12; ++seed) {
-            BareSignalPath subject(kernel);
-            ReferenceEffect reference;
-            seedBoth(subject, reference, seed);
-            SessionShape shape;
-            shape.blocks = 300;
-            EXPECT_EQ(compareRandomSession(subject, reference, seed, shape), "")
-                << kernelName(kernel);
-        }
+TEST_P(EveryKernel, MatchesTheReferenceOverRandomSessions) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        BareSignalPath subject(GetParam());
+        ReferenceEffect reference;
+        seedBoth(subject, reference, seed);
+        SessionShape shape;
+        shape.blocks = 300;
+        EXPECT_EQ(compareRandomSession(subject, reference, seed, shape), "");
     }
 }
 
-TEST(ProcessBlock, PassThroughMatchesTheReferenceAtEveryChunkBoundaryOnEveryKernel) {
-    for (Kernel kernel : kKernels) {
-        if (!kernelAvailable(kernel)) continue;
-        for (uint32_t seed = 1; seed <= 4; ++seed) {
-            BareSignalPath subject(kernel);
-            ReferenceEffect reference;
-            seedBoth(subject, reference, seed);
-            EXPECT_EQ(compareBlockLengths(subject, reference, seed, passThroughBoundaries()), "")
-                << kernelName(kernel);
-            EXPECT_EQ(subject.state.noiseStateL, reference.noise[0]) << kernelName(kernel);
-            EXPECT_EQ(subject.state.noiseStateR, reference.noise[1]) << kernelName(kernel);
-        }
+// Every block length up to twice the longest pipeline, where the steps that
+// fill and drain it meet or overlap, and longer ones up to 4096, with each
+// combination of cascades running, on every material and both paths.
+TEST_P(EveryKernel, MatchesTheReferenceAtEveryBlockLengthInEveryCascadeCombination) {
+    std::vector<int> lengths;
+    for (int frames = 0; frames <= 2 * (kHipassStages + kLowpassStages) + 2; ++frames)
+        lengths.push_back(frames);
+    for (int frames : {127, 128, 129, 511, 512, 513, 1000, 2047, 4095, 4096})
+        lengths.push_back(frames);
+    struct Setting {
+        float lowpass, hipass;
+    };
+    const Setting settings[] = {{0.5f, 0.5f}, {1.0f, 0.3f}, {0.2f, 0.0f}, {1.0f, 0.0f}};
+    uint32_t seed = 1;
+    for (const Setting& setting : settings) {
+        BareSignalPath subject(GetParam());
+        ReferenceEffect reference;
+        seedBoth(subject, reference, seed);
+        subject.setParameters(setting.lowpass, setting.hipass);
+        reference.lowpass = setting.lowpass, reference.hipass = setting.hipass;
+        EXPECT_EQ(compareBlockLengths(subject, reference, seed++, lengths), "")
+            << "lowpass " << setting.lowpass << ", hipass " << setting.hipass;
+    }
+}
+
+TEST_P(EveryKernel, PassThroughMatchesTheReferenceAtEveryChunkBoundary) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        BareSignalPath subject(GetParam());
+        ReferenceEffect reference;
+        seedBoth(subject, reference, seed);
+        EXPECT_EQ(compareBlockLengths(subject, reference, seed, passThroughBoundaries()), "");
+        EXPECT_EQ(subject.state.noiseStateL, reference.noise[0]);
+        EXPECT_EQ(subject.state.noiseStateR, reference.noise[1]);
     }
 }

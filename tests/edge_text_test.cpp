@@ -1,5 +1,5 @@
 // The value texts in hertz: their layout, the edges they name against the
-// measured tables of the README, locale independence, truncation, and
+// measured tables of docs/parameters.md, locale independence, truncation, and
 // reading texts back into values.
 #include "core/edge_text.h"
 
@@ -78,7 +78,7 @@ TEST(EdgeText, FrequenciesHaveFourDigitsAndTheUnitAfterRounding) {
     for (const auto& c : cases) EXPECT_STREQ(core::hertzText(c.hz).text, c.want) << c.hz;
 }
 
-// The README's tables list edges measured by the command-line host.
+// The tables of docs/parameters.md list edges measured by the command-line host.
 TEST(EdgeText, NamesTheMeasuredEdges) {
     const struct {
         uint32_t id;

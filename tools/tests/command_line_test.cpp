@@ -1,5 +1,5 @@
 // The command line as documented: each command's --help lists its options
-// with their defaults, and the README's command lines run as written.
+// with their defaults, and the command lines of docs/vsthost.md run as written.
 #include <gtest/gtest.h>
 
 #include "host_runner.h"
@@ -38,8 +38,9 @@ TEST(CommandLine, EachCommandsHelpListsItsOptionsWithDefaults) {
     }
 }
 
-// The README's examples in their order, {plugin} and {dir} filled in.
-const std::vector<std::vector<std::string>> kReadmeLines = {
+// The examples of docs/vsthost.md, {plugin} and {dir} filled in, after the
+// inputs they read.
+const std::vector<std::vector<std::string>> kDocumentedLines = {
     {"generate", "--seconds", "5", "{dir}/test.wav"},
     {"generate", "--seconds", "1", "{dir}/in.flac"},
     {"generate", "--seconds", "1", "--rate", "48000", "{dir}/in.wav"},
@@ -57,9 +58,9 @@ const std::vector<std::vector<std::string>> kReadmeLines = {
     {"response", "--curve", "Hipass=80Hz", "--rate", "96000", "{plugin}"},
 };
 
-TEST(CommandLine, ReadmeExamplesRun) {
+TEST(CommandLine, DocumentedExamplesRun) {
     ScratchDir dir;
-    for (const std::vector<std::string>& line : kReadmeLines) {
+    for (const std::vector<std::string>& line : kDocumentedLines) {
         std::vector<std::string> args;
         for (std::string a : line) {
             for (const auto& [hole, value] :

@@ -11,6 +11,7 @@ struct TestPaths {
     std::string fixtures;    // folder of the fake plug-in libraries
     std::string thirdParty;  // a third-party plug-in, or empty
     std::string lv2Uri;      // the LV2 bundle's plug-in, on LV2_PATH
+    std::string manual;      // the built manual page vsthost.1
 };
 TestPaths& testPaths();
 

@@ -39,7 +39,9 @@ TEST(Interrupt, RenderLeavesNoPartialFile) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            freopen("/dev/null", "w", stderr);
+            // The host's progress and messages are not wanted; without a
+            // quiet stderr the test cannot run, so the child gives up.
+            if (!freopen("/dev/null", "w", stderr)) _exit(126);
             execv(argv[0], argv.data());
             _exit(127);
         }

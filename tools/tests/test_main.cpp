@@ -1,5 +1,5 @@
 // The test program's own options: --host=, --plugin=, --fixtures= and
-// --third-party= (may be empty), --lv2-uri=, then GoogleTest's.
+// --third-party= (may be empty), --lv2-uri=, --manual=, then GoogleTest's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,11 +12,9 @@ int main(int argc, char** argv) {
     const struct {
         const char* prefix;
         std::string* target;
-    } known[] = {{"--host=", &paths.host},
-                 {"--plugin=", &paths.plugin},
-                 {"--fixtures=", &paths.fixtures},
-                 {"--third-party=", &paths.thirdParty},
-                 {"--lv2-uri=", &paths.lv2Uri}};
+    } known[] = {{"--host=", &paths.host},         {"--plugin=", &paths.plugin},
+                 {"--fixtures=", &paths.fixtures}, {"--third-party=", &paths.thirdParty},
+                 {"--lv2-uri=", &paths.lv2Uri},    {"--manual=", &paths.manual}};
     for (int i = 1; i < argc; ++i)
         for (const auto& k : known)
             if (std::strncmp(argv[i], k.prefix, std::strlen(k.prefix)) == 0)

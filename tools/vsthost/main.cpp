@@ -1,34 +1,14 @@
 // vsthost: a command-line host for Linux VST 2.4 plug-ins.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <utility>
-#include <vector>
 
-#include "commands.h"
+#include "command_line.h"
 #include "failure.h"
 
-namespace {
-
-using AddCommand = CommandRun (*)(CLI::App&);
-
-const AddCommand kCommands[] = {addInfoCommand,       addRenderCommand,     addResponseCommand,
-                                addSavePresetCommand, addShowPresetCommand, addGenerateCommand};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    CLI::App app{"vsthost: a command-line host for Linux VST 2.4 plug-ins", "vsthost"};
-    app.require_subcommand(1);
-    std::vector<std::pair<CLI::App*, CommandRun>> commands;
-    for (AddCommand add : kCommands) {
-        CommandRun run = add(app);
-        commands.emplace_back(app.get_subcommands([](CLI::App*) { return true; }).back(),
-                              std::move(run));
-    }
-    // Set after the commands are added, so that they do not inherit it.
-    app.footer("Run 'vsthost COMMAND --help' for a command's options.");
+    CommandLine line;
+    CLI::App& app = line.app;
     if (argc < 2) {
         std::fputs(app.help().c_str(), stderr);
         return 2;
@@ -48,7 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vsthost %s: %s\n", name, e.what());
         return 2;
     }
-    for (auto& [command, run] : commands) {
+    for (auto& [command, run] : line.commands) {
         if (!command->parsed()) continue;
         try {
             return run();
