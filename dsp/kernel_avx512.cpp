@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "dsp/avx_lanes.h"
+#include "dsp/frame_groups.h"
 #include "dsp/kernels.h"
 #include "dsp/skewed_pipeline.h"
 
@@ -14,6 +15,8 @@ struct Avx512Lanes {
     using V = __m512d;
     static constexpr int kStages = 4;
     static constexpr bool kJointLayout = true;
+    template <class Sample, int kLag>
+    using FrameIo = FrameGroups<Sample, kLag>;
     static V load(const double* p) { return _mm512_load_pd(p); }
     static void store(double* p, V v) { _mm512_store_pd(p, v); }
     static V broadcast(double x) { return _mm512_set1_pd(x); }
@@ -40,6 +43,9 @@ struct Avx512Lanes {
     template <int q>
     static __m128d pair(V v) {
         return _mm512_extractf64x2_pd(v, q);
+    }
+    static __m128d pairAt(V v, int q) {
+        return _mm512_maskz_extractf64x2_pd(0x3, _mm512_maskz_compress_pd(pairMask(q), v), 0);
     }
 };
 
