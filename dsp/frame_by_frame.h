@@ -65,6 +65,15 @@ public:
         }
     }
 
+    // Runs step(fed) for steps t .. stop - 1, all before the last frame.
+    template <class Step>
+    VASKEL2_INLINE void steadySteps(int& t, int stop, Step&& step) {
+        for (; t < stop; ++t) {
+            feed(t);
+            emit(t, step(fed(t)));
+        }
+    }
+
     // After the block's last step: the noise states where it ends.
     void finish() { noise[0] = feedNoise[0], noise[1] = feedNoise[1]; }
 

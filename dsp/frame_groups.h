@@ -52,6 +52,7 @@ struct GroupConstants {
     alignas(64) int32_t channelsOfFloats[16];
     double tinyThreshold, substitutionScale, ditherCentre, ditherScale, smallestNormal;
     float smallestNormalFloat;
+    int32_t floatMagnitude;
     int64_t fieldMask, fieldStep, zeroField;
 };
 
@@ -67,6 +68,7 @@ inline constexpr GroupConstants kGroupConstants = {
     kDitherScale,
     2.2250738585072014e-308,
     1.17549435e-38f,
+    0x7FFFFFFF,
     0x7FF0000000000000,
     int64_t(63) << 52,
     int64_t(1023 + kDitherExponentTerm) << 52,
@@ -81,21 +83,27 @@ inline const GroupConstants& groupConstantsHere() {
 template <class Sample, int kLag>
 class FrameGroups {
     static constexpr int kGroup = 8;
-    static constexpr int kRing = 2 * kGroup;
-    // Groups of states from the oldest one an output still needs to the one
-    // being fed.
-    static constexpr int kStateGroups = 8;
+    static constexpr int kFedRing = 2 * kGroup;
+    // Up to three groups of outputs wait to be finished.
+    static constexpr int kOutRing = 4 * kGroup;
+    // The noise runs this many frames ahead of the input, so that a group's
+    // states lie in memory well before they are loaded as one.
+    static constexpr int kAhead = 2 * kGroup;
+    // Groups of states from the oldest one an output still needs to the
+    // newest.
+    static constexpr int kStateGroups = 16;
 
 public:
     // The rings, a local of the caller's apart from this object, so that
     // the values here can stay in registers.
     struct Rings {
-        // The states of each group of frames, [left, right] per frame.
-        alignas(64) uint32_t states[kStateGroups][2 * kGroup];
-        // The states being advanced to those of the next group.
-        alignas(64) uint32_t advancing[2 * kGroup];
-        alignas(64) double fed[kRing][2];
-        alignas(64) double out[kRing][2];
+        // Each frame's states, [left, right], by group of frames.
+        alignas(64) uint64_t states[kStateGroups][kGroup];
+        alignas(64) double fed[kFedRing][2];
+        // The outputs, each group of eight in a row.
+        alignas(64) double out[kOutRing][2];
+        // A group of outputs on the 32-bit path, as [left, right] floats.
+        alignas(64) float finished[2 * kGroup];
     };
 
     FrameGroups(Rings& buffers, uint32_t noise[2], const Sample* const* inputs,
@@ -107,78 +115,106 @@ public:
           out0(outputs[0]),
           out1(outputs[1]),
           frames(frames),
-          end(frames + kLag) {
-        uint32_t left = noise[0], right = noise[1];
-        for (int n = 0; n < kGroup; ++n) {
-            rings->states[0][2 * n] = left, rings->states[0][2 * n + 1] = right;
-            advanceNoise(left);
-            advanceNoise(right);
+          end(frames + kLag),
+          ahead(noise[0] | uint64_t(noise[1]) << 32) {
+        for (int n = 0; n < kAhead; ++n) {
+            stateOf(n) = ahead;
+            ahead = advancePair(ahead);
         }
-        _mm512_store_si512(rings->advancing, _mm512_load_si512(rings->states[0]));
     }
 
-    // Before step t: at the start of each group its states are kept and its
-    // inputs substituted. Both inputs of a frame are read here, before any
-    // output of that frame is written: outputs may be the input buffers,
-    // even crossed.
-    // The states being advanced stay in memory from step to step: the step's
-    // own values need every register.
+    // Before step t: each step advances the noise by a frame, kAhead frames
+    // ahead, and each group starts with its work (groupWork).
     VASKEL2_INLINE void feed(int t) {
-        const __m512i states = _mm512_load_si512(rings->advancing);
-        if (t % kGroup == 0) {
-            _mm512_store_si512(rings->states[groupOf(t) % kStateGroups], states);
-            if (t < frames) substitute(t, states);
-        }
-        _mm512_store_si512(rings->advancing, advanceNoiseLanes(states));
+        advanceNoise(t);
+        if (t % kGroup == 0) groupWork(t);
     }
     // The input of step t; after the last frame the last input stays.
     VASKEL2_INLINE __m128d fed(int t) const {
-        return _mm_load_pd(rings->fed[(t < frames ? t : frames - 1) % kRing]);
+        return _mm_load_pd(rings->fed[(t < frames ? t : frames - 1) % kFedRing]);
+    }
+    // After step t >= kLag, with its [left, right] output of frame t - kLag.
+    VASKEL2_INLINE void emit(int t, __m128d last) {
+        _mm_store_pd(rings->out[slotOf(t - kLag)], last);
+        if (t == end - 1)
+            for (; unfinished < frames; unfinished += kGroup) finishGroup(unfinished);
     }
 
-    // After step t >= kLag, with its [left, right] output of frame t - kLag.
-    // A group is finished once the next one is complete too: the work waits
-    // on nothing then, where on the group just completed it would wait for
-    // the step that made its last frame, and the scheduler entries it held
-    // meanwhile would keep the next steps out.
-    VASKEL2_INLINE void emit(int t, __m128d last) {
-        const int done = t - kLag + 1;
-        _mm_store_pd(rings->out[slotOf(done - 1)], last);
-        const bool complete = done % kGroup == 1;
-        if (complete && done > kGroup) finishGroup(done - 2 * kGroup);
-        if (t == end - 1) {
-            const int lastFirst = (frames + kGroup - 2) / kGroup * kGroup - (kGroup - 1);
-            if (!complete && lastFirst > 0) finishGroup(lastFirst - kGroup);
-            finishGroup(lastFirst);
+    // Runs step(fed) for steps t .. stop - 1, all before the last frame:
+    // the whole groups among them as a loop of eight steps inside a loop of
+    // groups, with the group work between, so that the register allocator
+    // sees the steps' own needs alone in the inner loop.
+    template <class Step>
+    VASKEL2_INLINE void steadySteps(int& t, int stop, Step&& step) {
+        for (; t < stop && t % kGroup != 0; ++t) {
+            feed(t);
+            emit(t, step(fed(t)));
+        }
+        for (; t + kGroup <= stop; t += kGroup) {
+            groupWork(t);
+            for (int n = t; n < t + kGroup; ++n) {
+                advanceNoise(n);
+                _mm_store_pd(rings->out[slotOf(n - kLag)],
+                             step(_mm_load_pd(rings->fed[n % kFedRing])));
+            }
+        }
+        for (; t < stop; ++t) {
+            feed(t);
+            emit(t, step(fed(t)));
         }
     }
 
     void finish() {
-        const uint32_t* after =
-            rings->states[groupOf(frames) % kStateGroups] + 2 * (frames % kGroup);
-        noise[0] = after[0], noise[1] = after[1];
+        const uint64_t after = stateOf(frames);
+        noise[0] = static_cast<uint32_t>(after), noise[1] = static_cast<uint32_t>(after >> 32);
     }
 
 private:
     // From the group of states an output group starts in to the newest,
-    // when it is finished a group after its last frame.
-    static_assert(kLag / kGroup + 3 <= kStateGroups, "the ring holds every state in flight");
+    // when it is finished two to three groups after its first frame.
+    static_assert((kLag + kAhead) / kGroup + 5 <= kStateGroups,
+                  "the ring holds every state in flight");
     static constexpr bool kDither = sizeof(Sample) == sizeof(float);
 
     static int groupOf(int n) { return n / kGroup; }
     // Output frame m in the ring: each output group in eight slots in a row.
-    static int slotOf(int m) { return (m + kGroup - 1) % kRing; }
+    static int slotOf(int m) { return (m + kGroup - 1) % kOutRing; }
     static __mmask8 firstLanes(int n) {
         return static_cast<__mmask8>(n >= kGroup ? 0xFF : (1u << n) - 1);
     }
 
-    // (The zero-masking forms, with every lane set, here and below: GCC 12
-    // takes the plain forms' undefined source for an uninitialized value.)
-    static __m512i advanceNoiseLanes(__m512i s) {
-        s = _mm512_xor_si512(s, _mm512_maskz_slli_epi32(0xFFFF, s, 13));
-        s = _mm512_xor_si512(s, _mm512_maskz_srli_epi32(0xFFFF, s, 17));
-        return _mm512_xor_si512(s, _mm512_maskz_slli_epi32(0xFFFF, s, 5));
+    uint64_t& stateOf(int n) { return rings->states[groupOf(n) % kStateGroups][n % kGroup]; }
+    VASKEL2_INLINE void advanceNoise(int t) {
+        stateOf(t + kAhead) = ahead;
+        ahead = advancePair(ahead);
     }
+    // At the start of the group of steps t .. t + 7: the inputs of its
+    // frames substituted, and the output group finished that was complete a
+    // group ago. The work waits on nothing then, where on the group just
+    // completed it would wait for the step that made its last frame, and
+    // the scheduler entries it held meanwhile would keep the next steps out.
+    // Both inputs of a frame are read here, before any output of that frame
+    // is written: outputs may be the input buffers, even crossed.
+    VASKEL2_INLINE void groupWork(int t) {
+        if (t < frames) substitute(t, _mm512_load_si512(rings->states[groupOf(t) % kStateGroups]));
+        if (unfinished + 2 * kGroup <= t - kLag) {
+            finishGroup(unfinished);
+            unfinished += kGroup;
+        }
+    }
+    // Both channels' states in one word, [left, right], each advanced as in
+    // advanceNoise in its own half: the bits a shift would move into the
+    // other half are masked off. Integer work, beside the vector pipes the
+    // stages keep busy.
+    static uint64_t advancePair(uint64_t s) {
+        s ^= (s << 13) & 0xFFFFE000FFFFE000;
+        s ^= (s >> 17) & 0x00007FFF00007FFF;
+        s ^= (s << 5) & 0xFFFFFFE0FFFFFFE0;
+        return s;
+    }
+    // (The zero-masking forms of the intrinsics, with every lane set, here
+    // and below: GCC 12 takes the plain forms' undefined source for an
+    // uninitialized value.)
     // The eight lanes of one half of a group of states, as doubles.
     template <int kHalf>
     static __m512d stateHalf(__m512i states) {
@@ -209,7 +245,7 @@ private:
                                                      _mm512_set1_pd(k.tinyThreshold), _CMP_LT_OS);
             const __m512d substituted =
                 _mm512_mask_mul_pd(pairs[h], tiny, noise[h], _mm512_set1_pd(k.substitutionScale));
-            _mm512_store_pd(rings->fed[t % kRing + 4 * h], substituted);
+            _mm512_store_pd(rings->fed[t % kFedRing + 4 * h], substituted);
         }
     }
 
@@ -239,10 +275,50 @@ private:
             finishFirstFrame();
             return;
         }
+        // One half of the group at a time, through memory: the work waits on
+        // nothing, and so needs no more registers than one half's values
+        // take. The registers are the stages': the compiler would keep some
+        // of their state in memory from step to step to make room.
+        finishHalf<0>(first);
+        finishHalf<1>(first);
         const GroupConstants& k = groupConstantsHere();
-        const __mmask8 lanes = firstLanes(frames - first);
-        const double* ring = rings->out[slotOf(first)];
-        __m512d pairs[2] = {_mm512_load_pd(ring), _mm512_load_pd(ring + 8)};
+        const int count = frames - first;
+        if constexpr (kDither) {
+            const __m512 channels = _mm512_maskz_permutexvar_ps(
+                0xFFFF, _mm512_load_si512(k.channelsOfFloats), _mm512_load_ps(rings->finished));
+            storeEight(out0 + first, _mm512_maskz_extractf32x8_ps(0xFF, channels, 0), count);
+            storeEight(out1 + first, _mm512_maskz_extractf32x8_ps(0xFF, channels, 1), count);
+        } else {
+            const double* ring = rings->out[slotOf(first)];
+            const __m512d low = _mm512_load_pd(ring), high = _mm512_load_pd(ring + 8);
+            storeEight(out0 + first,
+                       _mm512_permutex2var_pd(low, _mm512_load_si512(k.leftOfPairs), high), count);
+            storeEight(out1 + first,
+                       _mm512_permutex2var_pd(low, _mm512_load_si512(k.rightOfPairs), high), count);
+        }
+    }
+    // Eight samples of a channel to p, or the first count of them: a masked
+    // store costs more than a plain one, and is only needed at the end.
+    static void storeEight(double* p, __m512d v, int count) {
+        if (count >= kGroup)
+            _mm512_storeu_pd(p, v);
+        else
+            _mm512_mask_storeu_pd(p, firstLanes(count), v);
+    }
+    static void storeEight(float* p, __m256 v, int count) {
+        if (count >= kGroup)
+            _mm256_storeu_ps(p, v);
+        else
+            _mm256_mask_storeu_ps(p, firstLanes(count), v);
+    }
+    // Frames first + 4h .. first + 4h + 3 of the group: on the 32-bit path
+    // dithered and as floats into rings->finished, else in place in the
+    // ring; no subnormal in either.
+    template <int h>
+    VASKEL2_INLINE void finishHalf(int first) {
+        const GroupConstants& k = groupConstantsHere();
+        double* ring = rings->out[slotOf(first)] + 8 * h;
+        const __m512d pairs = _mm512_load_pd(ring);
         if constexpr (kDither) {
             // The states after frames first .. first + 7: those of the frames
             // from first + 1, which start two frames into their group.
@@ -250,37 +326,20 @@ private:
             const __m512i after = _mm512_maskz_alignr_epi32(
                 0xFFFF, _mm512_load_si512(rings->states[(group + 1) % kStateGroups]),
                 _mm512_load_si512(rings->states[group % kStateGroups]), 4);
-            pairs[0] = dither(pairs[0], stateHalf<0>(after), k);
-            pairs[1] = dither(pairs[1], stateHalf<1>(after), k);
-            const __m512 floats =
-                _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_maskz_cvtpd_ps(0xFF, pairs[0])),
-                                   _mm512_maskz_cvtpd_ps(0xFF, pairs[1]), 1);
+            const __m256 floats =
+                _mm512_maskz_cvtpd_ps(0xFF, dither(pairs, stateHalf<h>(after), k));
             // As zeroSubnormalFloats: those below the smallest normal float
             // keep only their sign.
-            const __mmask16 below = _mm512_cmp_ps_mask(_mm512_abs_ps(floats),
-                                                       _mm512_set1_ps(1.17549435e-38f), _CMP_LT_OS);
-            const __m512 finished =
-                _mm512_mask_and_ps(floats, below, floats, _mm512_set1_ps(-0.0f));
-            const __m512 channels = _mm512_maskz_permutexvar_ps(
-                0xFFFF, _mm512_set_epi32(15, 13, 11, 9, 7, 5, 3, 1, 14, 12, 10, 8, 6, 4, 2, 0),
-                finished);
-            _mm256_mask_storeu_ps(out0 + first, lanes,
-                                  _mm512_maskz_extractf32x8_ps(0xFF, channels, 0));
-            _mm256_mask_storeu_ps(out1 + first, lanes,
-                                  _mm512_maskz_extractf32x8_ps(0xFF, channels, 1));
+            const __mmask8 below = _mm256_cmp_ps_mask(
+                _mm256_and_ps(floats, _mm256_castsi256_ps(_mm256_set1_epi32(k.floatMagnitude))),
+                _mm256_set1_ps(k.smallestNormalFloat), _CMP_LT_OS);
+            _mm256_store_ps(rings->finished + 8 * h,
+                            _mm256_mask_and_ps(floats, below, floats, _mm256_set1_ps(-0.0f)));
         } else {
             // As zeroSubnormalPair.
-            for (__m512d& p : pairs) {
-                const __mmask8 below = _mm512_cmp_pd_mask(
-                    _mm512_abs_pd(p), _mm512_set1_pd(k.smallestNormal), _CMP_LT_OS);
-                p = _mm512_mask_and_pd(p, below, p, _mm512_set1_pd(-0.0));
-            }
-            _mm512_mask_storeu_pd(
-                out0 + first, lanes,
-                _mm512_permutex2var_pd(pairs[0], _mm512_load_si512(k.leftOfPairs), pairs[1]));
-            _mm512_mask_storeu_pd(
-                out1 + first, lanes,
-                _mm512_permutex2var_pd(pairs[0], _mm512_load_si512(k.rightOfPairs), pairs[1]));
+            const __mmask8 below = _mm512_cmp_pd_mask(_mm512_abs_pd(pairs),
+                                                      _mm512_set1_pd(k.smallestNormal), _CMP_LT_OS);
+            _mm512_store_pd(ring, _mm512_mask_and_pd(pairs, below, pairs, _mm512_set1_pd(-0.0)));
         }
     }
 
@@ -288,8 +347,9 @@ private:
     void finishFirstFrame() {
         const __m128d last = _mm_load_pd(rings->out[slotOf(0)]);
         if constexpr (kDither) {
-            const uint32_t* after = rings->states[0] + 2;  // frame 1's
-            const __m128d v = ditherPair(last, after[0], after[1]);
+            const uint64_t after = stateOf(1);
+            const __m128d v =
+                ditherPair(last, static_cast<uint32_t>(after), static_cast<uint32_t>(after >> 32));
             const __m128 f = zeroSubnormalFloats(_mm_cvtpd_ps(v));
             out0[0] = _mm_cvtss_f32(f);
             out1[0] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
@@ -307,6 +367,10 @@ private:
     Sample* out0;
     Sample* out1;
     const int frames, end;
+    uint64_t ahead;  // the states of frame t + kAhead before step t
+    // The first output frame not yet finished: frame 0 alone, then groups
+    // of eight from frame 1.
+    int unfinished = 1 - kGroup;
 };
 
 }  // namespace

@@ -62,12 +62,8 @@ void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[
     stages.run([&](auto& lanes) VASKEL2_INLINE {
         for (int t = 0; t < end; ++t) {
             if (t == kS && t < frames - 1)
-                lanes.steadySteps([&](auto&& fullStep) VASKEL2_INLINE {
-                    for (; t < frames - 1; ++t) {
-                        io.feed(t);
-                        io.emit(t, fullStep(io.fed(t)));
-                    }
-                });
+                lanes.steadySteps([&](auto&& fullStep)
+                                      VASKEL2_INLINE { io.steadySteps(t, frames - 1, fullStep); });
             // The stages at work in step t are those from t - frames + 1 up to t.
             io.feed(t);
             lanes.edgeStep(t, t - frames + 1, t, [&]() VASKEL2_INLINE { return io.fed(t); });
