@@ -40,7 +40,9 @@ public:
     // output of that frame is written: outputs may be the input buffers,
     // even crossed. After the last frame the last input stays.
     VASKEL2_INLINE void feed(int t) {
-        if (t >= frames) return;
+        if (t < frames) feedFrame(t);
+    }
+    VASKEL2_INLINE void feedFrame(int t) {
         fedPair =
             substituteTinyPair(_mm_set_pd(static_cast<double>(in1[t]), static_cast<double>(in0[t])),
                                feedNoise[0], feedNoise[1]);
@@ -69,8 +71,8 @@ public:
     template <class Step>
     VASKEL2_INLINE void steadySteps(int& t, int stop, Step&& step) {
         for (; t < stop; ++t) {
-            feed(t);
-            emit(t, step(fed(t)));
+            feedFrame(t);
+            emit(t, step(fedPair));
         }
     }
 

@@ -65,12 +65,15 @@ private:
     // The output: the last stage's, for the hipass alone its sum.
     static constexpr int kLastChain = chainOf(kStages - 1), kLastPair = pairOf(kStages - 1);
     // The steady state keeps the levels and the outputs in registers, and as
-    // much else as 32 registers hold. 32-bit code has 8 vector registers: there
-    // the 64-bit path runs faster with the state in memory throughout, and
-    // the 32-bit path, whose dither needs registers of its own, faster as
-    // written for 32 registers (the compiler's spills and all).
+    // much else as 32 registers hold; in 64-bit code the edge steps do too.
+    // 32-bit code has 8 vector registers: there the 64-bit path runs faster
+    // with the state in memory throughout, and the 32-bit path, whose dither
+    // needs registers of its own, faster with its steady state as written
+    // for 32 registers (the compiler's spills and all) and its edges in
+    // memory.
     static constexpr bool kRegistersHoldTheState =
         sizeof(void*) == 8 || sizeof(Sample) == sizeof(float);
+    static constexpr bool kRegistersHoldTheEdges = sizeof(void*) == 8;
     static constexpr bool kHoldProducts = !kHipass;
     static constexpr bool kHoldSums = kHipass && !kLowpass;
 
@@ -142,7 +145,7 @@ public:
     // registers, or (as this class itself) in memory.
     template <class Body>
     VASKEL2_INLINE void run(Body&& body) {
-        if constexpr (kRegistersHoldTheState) {
+        if constexpr (kRegistersHoldTheEdges) {
             HeldLanes lanes(*this);
             body(lanes);
         } else {
@@ -154,10 +157,16 @@ public:
     // work and returns its output.
     template <class Steps>
     VASKEL2_INLINE void steadySteps(Steps&& steps) {
-        steps([&](__m128d fed) VASKEL2_INLINE {
-            memoryStep(fed, kChains - 1, 0);
-            return output();
-        });
+        if constexpr (kRegistersHoldTheState) {
+            HeldLanes lanes(*this);
+            lanes.steadySteps(steps);
+            lanes.release();
+        } else {
+            steps([&](__m128d fed) VASKEL2_INLINE {
+                memoryStep(fed, kChains - 1, 0);
+                return output();
+            });
+        }
     }
 
 private:
@@ -216,6 +225,18 @@ private:
         VASKEL2_INLINE __m128d output() const {
             return L::template pair<kLastPair>(kLowpass ? held.y[kLastChain]
                                                         : held.sum[kLastChain]);
+        }
+
+        // Back to memory, for the edge steps there.
+        void release() {
+            Storage* rows = stages.rows;
+            forEachChain([&](auto chain) VASKEL2_INLINE {
+                constexpr int r = decltype(chain)::value;
+                L::store(rows->level[r], held.level[r]);
+                L::store(rows->y[r], held.y[r]);
+                if constexpr (kHoldProducts) L::store(rows->yc[r], held.yc[r]);
+                if constexpr (kHoldSums) L::store(rows->sum[r], held.sum[r]);
+            });
         }
 
     private:
