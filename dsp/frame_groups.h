@@ -116,10 +116,10 @@ public:
           out1(outputs[1]),
           frames(frames),
           end(frames + kLag),
-          ahead(noise[0] | uint64_t(noise[1]) << 32) {
+          ahead(noisePair(noise[0], noise[1])) {
         for (int n = 0; n < kAhead; ++n) {
             stateOf(n) = ahead;
-            ahead = advancePair(ahead);
+            ahead = advanceNoisePair(ahead);
         }
     }
 
@@ -186,7 +186,7 @@ private:
     uint64_t& stateOf(int n) { return rings->states[groupOf(n) % kStateGroups][n % kGroup]; }
     VASKEL2_INLINE void advanceNoise(int t) {
         stateOf(t + kAhead) = ahead;
-        ahead = advancePair(ahead);
+        ahead = advanceNoisePair(ahead);
     }
     // At the start of the group of steps t .. t + 7: the inputs of its
     // frames substituted, and the output group finished that was complete a
@@ -201,16 +201,6 @@ private:
             finishGroup(unfinished);
             unfinished += kGroup;
         }
-    }
-    // Both channels' states in one word, [left, right], each advanced as in
-    // advanceNoise in its own half: the bits a shift would move into the
-    // other half are masked off. Integer work, beside the vector pipes the
-    // stages keep busy.
-    static uint64_t advancePair(uint64_t s) {
-        s ^= (s << 13) & 0xFFFFE000FFFFE000;
-        s ^= (s >> 17) & 0x00007FFF00007FFF;
-        s ^= (s << 5) & 0xFFFFFFE0FFFFFFE0;
-        return s;
     }
     // (The zero-masking forms of the intrinsics, with every lane set, here
     // and below: GCC 12 takes the plain forms' undefined source for an
