@@ -75,6 +75,12 @@ private:
         sizeof(void*) == 8 || sizeof(Sample) == sizeof(float);
     static constexpr bool kRegistersHoldTheEdges = sizeof(void*) == 8;
     static constexpr bool kHoldProducts = !kHipass;
+    // Chain 0 makes its inputs' products afresh, with one multiply, where
+    // moving the top chain's products up would take a permute and the
+    // block input's product a multiply of its own. In 32-bit code the
+    // moved products run faster: the 32-bit path's steady state then
+    // spills less.
+    static constexpr bool kFreshProducts = sizeof(void*) == 8;
     static constexpr bool kHoldSums = kHipass && !kLowpass;
 
     // The pairs of chain r with the hipass coefficients: its hipass stages,
@@ -115,6 +121,7 @@ public:
     JointStages(SignalState& state, const PipelineBlock& block, Storage& storage)
         : k{mixedCoefficients(block, hipassPairs(0)),
             mixedCoefficients(block, hipassPairs(kChains - 1))},
+          firstCoef(_mm_set1_pd(kHipass ? block.hipassCoef : block.lowpassCoef)),
           hipassMemory(hipassMemories(state)),
           lowpassMemory(lowpassMemories(state)),
           rows(opaque(&storage)) {
@@ -273,15 +280,17 @@ private:
 
     // Chain r's inputs from the outputs of the chain below on the step
     // before: for chain 0 those of the top chain moved up by one pair, with
-    // the block's input in the first, and their products made afresh (one
-    // multiply, where moving the top chain's products up would take a
-    // permute and the input's product a multiply of its own); for the
-    // lowpass's first stage the hipass sum.
+    // the block's input in the first (their products likewise, or made
+    // afresh); for the lowpass's first stage the hipass sum.
     template <int r>
     VASKEL2_INLINE Inputs inputs(V below, V belowProducts, V belowSums, __m128d fed) const {
-        if constexpr (r == 0) {
+        if constexpr (r == 0 && kFreshProducts) {
             const V x = L::rotateIn(below, fed);
             return {x, L::mul(x, coefficients<0>().c), L::rotateIn(belowSums, fed)};
+        } else if constexpr (r == 0) {
+            return {L::rotateIn(below, fed),
+                    L::rotateIn(belowProducts, _mm_mul_pd(fed, firstCoef)),
+                    L::rotateIn(belowSums, fed)};
         } else if constexpr (kHandOver && r == kHandChain) {
             return {L::takePair(below, belowSums, kHandPair),
                     L::takePair(belowProducts, L::mul(belowSums, coefficients<r>().c), kHandPair),
@@ -325,10 +334,11 @@ private:
             if constexpr (r > 0) in = inputsFrom(chain);
             V yc, sum;
             runChain<r>(held.level[r], memory->trend[r], in, held.y[r], yc, sum);
-            // The top chain's products go nowhere: chain 0 makes its own.
-            if constexpr (kHoldProducts && r < kChains - 1)
+            // With fresh products the top chain's go nowhere.
+            constexpr bool kProductsRead = !kFreshProducts || r < kChains - 1;
+            if constexpr (kHoldProducts && kProductsRead)
                 held.yc[r] = yc;
-            else if constexpr (r < kChains - 1)
+            else if constexpr (kProductsRead)
                 L::store(memory->yc[r], yc);
             if constexpr (kHoldSums)
                 held.sum[r] = sum;
@@ -336,7 +346,7 @@ private:
                 L::store(memory->sum[r], sum);
             keepInRegister(held.level[r]);
             keepInRegister(held.y[r]);
-            if constexpr (kHoldProducts && r < kChains - 1) keepInRegister(held.yc[r]);
+            if constexpr (kHoldProducts && kProductsRead) keepInRegister(held.yc[r]);
             if constexpr (kHoldSums) keepInRegister(held.sum[r]);
         });
     }
@@ -406,6 +416,7 @@ private:
     }
 
     const LaneCoefficients<L> k[2];
+    const __m128d firstCoef;  // stage 0's, for the product of the block's input
     const StageMemories hipassMemory, lowpassMemory;
     Storage* rows;
 };
