@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include "dsp/frame_by_frame.h"
+
 namespace dsp {
 namespace {
 
@@ -13,6 +15,8 @@ struct AvxLanes {
     using V = __m256d;
     static constexpr int kStages = 2;
     static constexpr bool kJointLayout = false;
+    template <class Sample, int kLag>
+    using FrameIo = FrameByFrame<Sample, kLag>;
     static V load(const double* p) { return _mm256_load_pd(p); }
     static void store(double* p, V v) { _mm256_store_pd(p, v); }
     // fed in the low lanes, the low lanes of `row` in the high ones.

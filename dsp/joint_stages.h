@@ -14,10 +14,18 @@
 //
 // A stage's memories are loaded into its lanes on the step it takes its
 // first sample and stored back after the step of its last, as in the
-// separate layout. At the edges of the block everything goes through memory;
-// in the steady state the levels and the outputs stay in registers (and, for
-// the hipass alone, the sums), while the trends (and the sums of both
-// cascades) go through memory.
+// separate layout. The levels and the outputs stay in registers for the
+// whole block (and, for the hipass alone, the sums; for the lowpass alone
+// the products). The trends go through memory: a trend's path from step to
+// step (a multiply and an add) is shorter than the level's, with room for a
+// store and a load, and the registers it would take are those the compiler
+// otherwise takes from the levels, whose path has none. So do the sums of
+// both cascades, for want of registers. The steps that fill and drain the pipeline are full
+// steps too: lanes whose stage has not started or has ended compute what
+// nobody reads, and a stage's memories go into and out of its lanes with a
+// blend. Only in 32-bit code, with its 8 vector registers, does the 64-bit
+// path keep everything in memory, with the edge steps skipping the chains
+// without a stage at work.
 //
 // Included by each kernel's translation unit, once per instruction set: the
 // unnamed namespace keeps every copy local to its unit.
@@ -57,15 +65,23 @@ private:
     // The output: the last stage's, for the hipass alone its sum.
     static constexpr int kLastChain = chainOf(kStages - 1), kLastPair = pairOf(kStages - 1);
     // The steady state keeps the levels and the outputs in registers, and as
-    // much else as 32 registers hold. 32-bit code has 8 vector registers: there
-    // the 64-bit path runs faster with the state in memory throughout, and
-    // the 32-bit path, whose dither needs registers of its own, faster as
-    // written for 32 registers (the compiler's spills and all).
+    // much else as 32 registers hold; in 64-bit code the edge steps do too.
+    // 32-bit code has 8 vector registers: there the 64-bit path runs faster
+    // with the state in memory throughout, and the 32-bit path, whose dither
+    // needs registers of its own, faster with its steady state as written
+    // for 32 registers (the compiler's spills and all) and its edges in
+    // memory.
     static constexpr bool kRegistersHoldTheState =
         sizeof(void*) == 8 || sizeof(Sample) == sizeof(float);
+    static constexpr bool kRegistersHoldTheEdges = sizeof(void*) == 8;
     static constexpr bool kHoldProducts = !kHipass;
+    // Chain 0 makes its inputs' products afresh, with one multiply, where
+    // moving the top chain's products up would take a permute and the
+    // block input's product a multiply of its own. In 32-bit code the
+    // moved products run faster: the 32-bit path's steady state then
+    // spills less.
+    static constexpr bool kFreshProducts = sizeof(void*) == 8;
     static constexpr bool kHoldSums = kHipass && !kLowpass;
-    static constexpr bool kHoldTrends = !kHipass;
 
     // The pairs of chain r with the hipass coefficients: its hipass stages,
     // and for the hipass alone the spare stages above them.
@@ -93,8 +109,7 @@ public:
 
 private:
     struct Held {
-        V level[kChains], y[kChains], yc[kHoldProducts ? kChains : 1], sum[kHoldSums ? kChains : 1],
-            trend[kHoldTrends ? kChains : 1];
+        V level[kChains], y[kChains], yc[kHoldProducts ? kChains : 1], sum[kHoldSums ? kChains : 1];
     };
     // A chain's inputs: the stage inputs, their products with the
     // coefficient, and the hipass sums so far.
@@ -131,12 +146,27 @@ public:
         return _mm_load_pd((kLowpass ? rows->y : rows->sum)[kLastChain] + 2 * kLastPair);
     }
 
+    // Runs body(lanes) for the whole block, where lanes offers edgeStep,
+    // steadySteps and output as this class does: with the state in
+    // registers, or (as this class itself) in memory.
+    template <class Body>
+    VASKEL2_INLINE void run(Body&& body) {
+        if constexpr (kRegistersHoldTheEdges) {
+            HeldLanes lanes(*this);
+            body(lanes);
+        } else {
+            body(*this);
+        }
+    }
+
     // Runs steps(fullStep): fullStep(fed) runs a step with every stage at
     // work and returns its output.
     template <class Steps>
     VASKEL2_INLINE void steadySteps(Steps&& steps) {
         if constexpr (kRegistersHoldTheState) {
-            heldSteps(steps);
+            HeldLanes lanes(*this);
+            lanes.steadySteps(steps);
+            lanes.release();
         } else {
             steps([&](__m128d fed) VASKEL2_INLINE {
                 memoryStep(fed, kChains - 1, 0);
@@ -169,33 +199,56 @@ private:
         });
     }
 
-public:
-    // The steady state with its state in registers.
-    template <class Steps>
-    VASKEL2_INLINE void heldSteps(Steps& steps) {
-        Held held;
-        forEachChain([&](auto chain) VASKEL2_INLINE {
-            constexpr int r = decltype(chain)::value;
-            held.level[r] = L::load(rows->level[r]);
-            held.y[r] = L::load(rows->y[r]);
-            if constexpr (kHoldProducts) held.yc[r] = L::load(rows->yc[r]);
-            if constexpr (kHoldSums) held.sum[r] = L::load(rows->sum[r]);
-            if constexpr (kHoldTrends) held.trend[r] = L::load(rows->trend[r]);
-        });
-        steps([&](__m128d fed) VASKEL2_INLINE {
-            fullStep(held, fed);
+    // The lanes with their state in registers for the whole block.
+    class HeldLanes {
+    public:
+        explicit HeldLanes(JointStages& stages) : stages(stages) {
+            const Storage* rows = stages.rows;
+            forEachChain([&](auto chain) VASKEL2_INLINE {
+                constexpr int r = decltype(chain)::value;
+                held.level[r] = L::load(rows->level[r]);
+                held.y[r] = L::load(rows->y[r]);
+                if constexpr (kHoldProducts) held.yc[r] = L::load(rows->yc[r]);
+                if constexpr (kHoldSums) held.sum[r] = L::load(rows->sum[r]);
+            });
+        }
+
+        // Every step is a full one: stage t takes its first sample, stage
+        // lo its last.
+        template <class Feed>
+        VASKEL2_INLINE void edgeStep(int t, int lo, int, Feed&& feed) {
+            if (t < kStages) stages.loadStage(held, t);
+            stages.fullStep(held, feed());
+            if (lo >= 0 && lo < kStages) stages.storeStage(held, lo);
+        }
+        template <class Steps>
+        VASKEL2_INLINE void steadySteps(Steps&& steps) {
+            steps([&](__m128d fed) VASKEL2_INLINE {
+                stages.fullStep(held, fed);
+                return output();
+            });
+        }
+        VASKEL2_INLINE __m128d output() const {
             return L::template pair<kLastPair>(kLowpass ? held.y[kLastChain]
                                                         : held.sum[kLastChain]);
-        });
-        forEachChain([&](auto chain) VASKEL2_INLINE {
-            constexpr int r = decltype(chain)::value;
-            L::store(rows->level[r], held.level[r]);
-            L::store(rows->y[r], held.y[r]);
-            if constexpr (kHoldProducts) L::store(rows->yc[r], held.yc[r]);
-            if constexpr (kHoldSums) L::store(rows->sum[r], held.sum[r]);
-            if constexpr (kHoldTrends) L::store(rows->trend[r], held.trend[r]);
-        });
-    }
+        }
+
+        // Back to memory, for the edge steps there.
+        void release() {
+            Storage* rows = stages.rows;
+            forEachChain([&](auto chain) VASKEL2_INLINE {
+                constexpr int r = decltype(chain)::value;
+                L::store(rows->level[r], held.level[r]);
+                L::store(rows->y[r], held.y[r]);
+                if constexpr (kHoldProducts) L::store(rows->yc[r], held.yc[r]);
+                if constexpr (kHoldSums) L::store(rows->sum[r], held.sum[r]);
+            });
+        }
+
+    private:
+        JointStages& stages;
+        Held held;
+    };
 
 private:
     template <int r>
@@ -227,19 +280,24 @@ private:
 
     // Chain r's inputs from the outputs of the chain below on the step
     // before: for chain 0 those of the top chain moved up by one pair, with
-    // the block's input in the first; for the lowpass's first stage the
-    // hipass sum.
+    // the block's input in the first (their products likewise, or made
+    // afresh); for the lowpass's first stage the hipass sum.
     template <int r>
     VASKEL2_INLINE Inputs inputs(V below, V belowProducts, V belowSums, __m128d fed) const {
-        if constexpr (r == 0)
-            return {L::rotateIn(below, fed), L::rotateIn(belowProducts, _mm_mul_pd(fed, firstCoef)),
+        if constexpr (r == 0 && kFreshProducts) {
+            const V x = L::rotateIn(below, fed);
+            return {x, L::mul(x, coefficients<0>().c), L::rotateIn(belowSums, fed)};
+        } else if constexpr (r == 0) {
+            return {L::rotateIn(below, fed),
+                    L::rotateIn(belowProducts, _mm_mul_pd(fed, firstCoef)),
                     L::rotateIn(belowSums, fed)};
-        else if constexpr (kHandOver && r == kHandChain)
+        } else if constexpr (kHandOver && r == kHandChain) {
             return {L::takePair(below, belowSums, kHandPair),
                     L::takePair(belowProducts, L::mul(belowSums, coefficients<r>().c), kHandPair),
                     belowSums};
-        else
+        } else {
             return {below, belowProducts, belowSums};
+        }
     }
     template <int r>
     const LaneCoefficients<L>& coefficients() const {
@@ -275,13 +333,12 @@ private:
             Inputs in = in0;
             if constexpr (r > 0) in = inputsFrom(chain);
             V yc, sum;
-            if constexpr (kHoldTrends)
-                runChain<r>(held.level[r], held.trend[r], in, held.y[r], yc, sum);
-            else
-                runChain<r>(held.level[r], memory->trend[r], in, held.y[r], yc, sum);
-            if constexpr (kHoldProducts)
+            runChain<r>(held.level[r], memory->trend[r], in, held.y[r], yc, sum);
+            // With fresh products the top chain's go nowhere.
+            constexpr bool kProductsRead = !kFreshProducts || r < kChains - 1;
+            if constexpr (kHoldProducts && kProductsRead)
                 held.yc[r] = yc;
-            else
+            else if constexpr (kProductsRead)
                 L::store(memory->yc[r], yc);
             if constexpr (kHoldSums)
                 held.sum[r] = sum;
@@ -289,9 +346,8 @@ private:
                 L::store(memory->sum[r], sum);
             keepInRegister(held.level[r]);
             keepInRegister(held.y[r]);
-            if constexpr (kHoldProducts) keepInRegister(held.yc[r]);
+            if constexpr (kHoldProducts && kProductsRead) keepInRegister(held.yc[r]);
             if constexpr (kHoldSums) keepInRegister(held.sum[r]);
-            if constexpr (kHoldTrends) keepInRegister(held.trend[r]);
         });
     }
 
@@ -324,6 +380,39 @@ private:
         const double* trend = rows->trend[chainOf(g)] + 2 * pairOf(g);
         m.levelL[j] = level[0], m.levelR[j] = level[1];
         m.trendL[j] = trend[0], m.trendR[j] = trend[1];
+    }
+
+    // The same with the levels in registers: the register is chosen by
+    // comparing the chain with each.
+    template <class F>
+    VASKEL2_INLINE static void onChain(int chain, F&& f) {
+        forEachChain([&](auto c) VASKEL2_INLINE {
+            if (decltype(c)::value == chain) f(c);
+        });
+    }
+    VASKEL2_INLINE void loadStage(Held& held, int g) {
+        int j;
+        const StageMemories& m = memoriesOf(g, j);
+        const int q = pairOf(g);
+        const __m128d level = _mm_set_pd(m.levelR[j], m.levelL[j]);
+        const __m128d trend = _mm_set_pd(m.trendR[j], m.trendL[j]);
+        onChain(chainOf(g), [&](auto chain) VASKEL2_INLINE {
+            constexpr int r = decltype(chain)::value;
+            held.level[r] = L::withPair(held.level[r], q, level);
+            L::store(rows->trend[r], L::withPair(L::load(rows->trend[r]), q, trend));
+        });
+    }
+    VASKEL2_INLINE void storeStage(const Held& held, int g) const {
+        int j;
+        const StageMemories& m = memoriesOf(g, j);
+        const int q = pairOf(g);
+        onChain(chainOf(g), [&](auto chain) VASKEL2_INLINE {
+            constexpr int r = decltype(chain)::value;
+            const __m128d level = L::pairAt(held.level[r], q);
+            const __m128d trend = _mm_load_pd(rows->trend[r] + 2 * q);
+            _mm_storel_pd(m.levelL + j, level), _mm_storeh_pd(m.levelR + j, level);
+            _mm_storel_pd(m.trendL + j, trend), _mm_storeh_pd(m.trendR + j, trend);
+        });
     }
 
     const LaneCoefficients<L> k[2];

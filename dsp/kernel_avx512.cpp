@@ -2,7 +2,10 @@
 // and the operating system support it.
 #include <immintrin.h>
 
+#include <type_traits>
+
 #include "dsp/avx_lanes.h"
+#include "dsp/frame_groups.h"
 #include "dsp/kernels.h"
 #include "dsp/skewed_pipeline.h"
 
@@ -14,6 +17,12 @@ struct Avx512Lanes {
     using V = __m512d;
     static constexpr int kStages = 4;
     static constexpr bool kJointLayout = true;
+    // Frames in groups of eight, but for the 64-bit path of 32-bit code:
+    // its stages' state stays in memory, where one frame per step costs
+    // less (see joint_stages.h).
+    template <class Sample, int kLag>
+    using FrameIo = std::conditional_t<sizeof(void*) == 4,
+                                       FrameByFrame<Sample, kLag>, FrameGroups<Sample, kLag>>;
     static V load(const double* p) { return _mm512_load_pd(p); }
     static void store(double* p, V v) { _mm512_store_pd(p, v); }
     static V broadcast(double x) { return _mm512_set1_pd(x); }
@@ -40,6 +49,9 @@ struct Avx512Lanes {
     template <int q>
     static __m128d pair(V v) {
         return _mm512_extractf64x2_pd(v, q);
+    }
+    static __m128d pairAt(V v, int q) {
+        return _mm512_maskz_extractf64x2_pd(0x3, _mm512_maskz_compress_pd(pairMask(q), v), 0);
     }
 };
 

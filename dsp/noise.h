@@ -22,6 +22,28 @@ static inline void advanceNoise(uint32_t& state) {
     state ^= state << 5;
 }
 
+// Both channels' states in one word, left in the low half, each advanced
+// as advanceNoise in its own half: in 64-bit code the bits a shift would
+// move into the other half are masked off, so that the step stays integer
+// work on one register, which GCC does not pair into a vector register
+// beside the signal path's vector work.
+static inline uint64_t advanceNoisePair(uint64_t s) {
+#if defined(__x86_64__)
+    s ^= (s << 13) & 0xFFFFE000FFFFE000;
+    s ^= (s >> 17) & 0x00007FFF00007FFF;
+    s ^= (s << 5) & 0xFFFFFFE0FFFFFFE0;
+    return s;
+#else
+    uint32_t left = static_cast<uint32_t>(s), right = static_cast<uint32_t>(s >> 32);
+    advanceNoise(left);
+    advanceNoise(right);
+    return left | uint64_t(right) << 32;
+#endif
+}
+static inline uint64_t noisePair(uint32_t left, uint32_t right) {
+    return left | uint64_t(right) << 32;
+}
+
 // Inputs this close to silence are replaced by noise of about 1e-17 x 2^32.
 constexpr double kTinyInputThreshold = 1.18e-23;
 constexpr double kSubstitutionScale = 1.18e-17;
@@ -55,6 +77,11 @@ static inline __m128d substituteTinyPair(__m128d samples, __m128d offsetStates) 
 // The same with the states in the low half of `states`.
 static inline __m128d substituteTinyPair(__m128d samples, __m128i states) {
     return substituteTinyPair(samples, offsetStatePair(states));
+}
+
+// The same with the states of noisePair.
+static inline __m128d substituteTinyPair(__m128d samples, uint64_t states) {
+    return substituteTinyPair(samples, _mm_set_epi64x(0, static_cast<int64_t>(states)));
 }
 
 // samples = [left, right] with the left and right states.

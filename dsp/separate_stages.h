@@ -146,6 +146,13 @@ public:
         if constexpr (kLowpass) lanes->lowpass.clear();
     }
 
+    // Runs body(lanes) for the whole block, lanes offering edgeStep,
+    // steadySteps and output: this object itself.
+    template <class Body>
+    void run(Body&& body) {
+        body(*this);
+    }
+
     // Step t with the stages lo .. hi at work: stage t takes its first
     // sample, stage lo its last. feed() feeds the step and returns its input.
     template <class Feed>

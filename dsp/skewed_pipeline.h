@@ -26,11 +26,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "dsp/dither.h"
+#include "dsp/frame_by_frame.h"
 #include "dsp/joint_stages.h"
 #include "dsp/kernels.h"
-#include "dsp/no_subnormal.h"
-#include "dsp/noise.h"
 #include "dsp/pass_through.h"
 #include "dsp/separate_stages.h"
 
@@ -51,65 +49,28 @@ void runPipeline(SignalState& state, const PipelineBlock& block, uint32_t noise[
     constexpr int kS = Stages::kStages;
     typename Stages::Storage storage;
     Stages stages(state, block, storage);
+    // Step t takes frame t and, once the pipeline is full, gives frame
+    // t - (kS - 1): the lanes type's choice of how the frames go in and out.
+    using Io = typename Lanes::template FrameIo<Sample, kS - 1>;
+    typename Io::Rings rings;
+    Io io(rings, noise, inputs, outputs, frames);
 
-    // The substitution uses each sample's noise state before its step, the
-    // dither the state after it. One generator runs at the input; the states
-    // it reaches wait in a ring for the output, which lags by kS - 1 frames.
-    uint32_t feedNoise[2] = {noise[0], noise[1]};
-    constexpr unsigned kRing = 64;
-    static_assert(kRing >= kS, "the ring holds every frame in flight");
-    uint32_t advanced[kRing][2];
-    auto ring = [&](int n) -> uint32_t(&)[2] { return advanced[unsigned(n) % kRing]; };
-    const Sample* in0 = inputs[0];
-    const Sample* in1 = inputs[1];
-    Sample* out0 = outputs[0];
-    Sample* out1 = outputs[1];
-    __m128d fed = _mm_setzero_pd();
-
-    // Both inputs of a frame are read at its feed step, before any output of
-    // that frame is written: outputs may be the input buffers, even crossed.
-    auto feed = [&](int n) VASKEL2_INLINE {
-        fed =
-            substituteTinyPair(_mm_set_pd(static_cast<double>(in1[n]), static_cast<double>(in0[n])),
-                               feedNoise[0], feedNoise[1]);
-        advanceNoise(feedNoise[0]);
-        advanceNoise(feedNoise[1]);
-        if constexpr (sizeof(Sample) == sizeof(float))
-            ring(n)[0] = feedNoise[0], ring(n)[1] = feedNoise[1];
-    };
-    auto emit = [&](int n, __m128d last) VASKEL2_INLINE {
-        if constexpr (sizeof(Sample) == sizeof(float)) {
-            const __m128d v = ditherPair(last, ring(n)[0], ring(n)[1]);
-            const __m128 f = zeroSubnormalFloats(_mm_cvtpd_ps(v));
-            out0[n] = _mm_cvtss_f32(f);
-            out1[n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
-        } else {
-            const __m128d v = zeroSubnormalPair(last);
-            out0[n] = _mm_cvtsd_f64(v);
-            out1[n] = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
-        }
-    };
     // frames >= 1, so every stage takes its first sample before the end.
     // The edge steps, filling and draining, are one loop around the steady
     // state: one copy of their code, which the compiler then inlines whole.
     const int end = frames + kS - 1;
-    for (int t = 0; t < end; ++t) {
-        if (t == kS && t < frames - 1)
-            stages.steadySteps([&](auto&& fullStep) VASKEL2_INLINE {
-                for (; t < frames - 1; ++t) {
-                    feed(t);
-                    emit(t - (kS - 1), fullStep(fed));
-                }
-            });
-        // The stages at work in step t are those from t - frames + 1 up to t.
-        stages.edgeStep(t, t - frames + 1, t, [&]() VASKEL2_INLINE {
-            if (t < frames) feed(t);
-            return fed;
-        });
-        if (t >= kS - 1) emit(t - (kS - 1), stages.output());
-    }
-    noise[0] = feedNoise[0];
-    noise[1] = feedNoise[1];
+    stages.run([&](auto& lanes) VASKEL2_INLINE {
+        for (int t = 0; t < end; ++t) {
+            if (t == kS && t < frames - 1)
+                lanes.steadySteps([&](auto&& fullStep)
+                                      VASKEL2_INLINE { io.steadySteps(t, frames - 1, fullStep); });
+            // The stages at work in step t are those from t - frames + 1 up to t.
+            io.feed(t);
+            lanes.edgeStep(t, t - frames + 1, t, [&]() VASKEL2_INLINE { return io.fed(t); });
+            if (t >= kS - 1) io.emit(t, lanes.output());
+        }
+    });
+    io.finish();
 }
 
 template <class Lanes, class Sample>

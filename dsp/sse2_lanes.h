@@ -3,6 +3,8 @@
 
 #include <emmintrin.h>
 
+#include "dsp/frame_by_frame.h"
+
 namespace dsp {
 namespace {
 
@@ -10,6 +12,8 @@ struct Sse2Lanes {
     using V = __m128d;
     static constexpr int kStages = 1;
     static constexpr bool kJointLayout = false;
+    template <class Sample, int kLag>
+    using FrameIo = FrameByFrame<Sample, kLag>;
     static V load(const double* p) { return _mm_load_pd(p); }
     static void store(double* p, V v) { _mm_store_pd(p, v); }
     // A cascade of these has one chain per stage: chain 0 takes just its input.
