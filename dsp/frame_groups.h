@@ -296,10 +296,16 @@ private:
             _mm512_mask_storeu_pd(p, firstLanes(count), v);
     }
     static void storeEight(float* p, __m256 v, int count) {
-        if (count >= kGroup)
+        if (count >= kGroup) {
             _mm256_storeu_ps(p, v);
-        else
+        } else {
+            // From a register: GCC would otherwise fold the extraction of
+            // the upper half into the store, and a masked extract to memory
+            // faults on some processors (AMD Zen 5) where its masked-off
+            // lanes lie in a page the process may not write.
+            asm("" : "+v"(v));
             _mm256_mask_storeu_ps(p, firstLanes(count), v);
+        }
     }
     // Frames first + 4h .. first + 4h + 3 of the group: on the 32-bit path
     // dithered and as floats into rings->finished, else in place in the

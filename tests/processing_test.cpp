@@ -9,6 +9,7 @@
 
 #include "change_session.h"
 #include "effect_record.h"
+#include "page_end_subject.h"
 #include "plugin_library.h"
 #include "reference_effect.h"
 #include "test_vectors.h"
@@ -123,4 +124,43 @@ TEST(Processing, PassThroughMatchesTheReferenceAtEveryChunkBoundary) {
     EffectRecord fx(library);
     ASSERT_NE(fx.get(), nullptr);
     EXPECT_EQ(compareBlockLengths(fx, reference, 7, passThroughBoundaries()), "");
+}
+
+// Buffers that end where an inaccessible page begins: every cascade setting
+// at block lengths around the kernels' groups of frames, both paths, in
+// place and apart, and a random session. Nothing past a block's last frame
+// is read or written, or the test faults.
+TEST(Processing, StaysWithinBuffersThatEndAtAnInaccessiblePage) {
+    PluginLibrary library(pluginPath());
+    ASSERT_TRUE(library.loaded());
+    std::vector<int> lengths;
+    for (int n = 1; n <= 33; ++n) lengths.push_back(n);
+    for (int n : {63, 64, 65, 4095, 4096}) lengths.push_back(n);
+    const struct {
+        float lowpass, hipass;
+    } settings[] = {{0.3f, 0.7f}, {1.0f, 0.7f}, {0.3f, 0.0f}, {1.0f, 0.0f}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE("Lowpass " + std::to_string(setting.lowpass) + ", Hipass " +
+                     std::to_string(setting.hipass));
+        ReferenceEffect reference;
+        std::srand(11);
+        reference.seedFromRand();
+        std::srand(11);
+        EffectRecord fx(library);
+        ASSERT_NE(fx.get(), nullptr);
+        PageEndSubject atPageEnds(fx);
+        ASSERT_TRUE(atPageEnds.ready());
+        atPageEnds.setParameters(setting.lowpass, setting.hipass);
+        reference.lowpass = setting.lowpass, reference.hipass = setting.hipass;
+        EXPECT_EQ(compareBlockLengths(atPageEnds, reference, 11, lengths), "");
+    }
+    ReferenceEffect reference;
+    std::srand(12);
+    reference.seedFromRand();
+    std::srand(12);
+    EffectRecord fx(library);
+    ASSERT_NE(fx.get(), nullptr);
+    PageEndSubject atPageEnds(fx);
+    ASSERT_TRUE(atPageEnds.ready());
+    EXPECT_EQ(compareRandomSession(atPageEnds, reference, 12), "");
 }
