@@ -100,8 +100,9 @@ public:
         // Each frame's states, [left, right], by group of frames.
         alignas(64) uint64_t states[kStateGroups][kGroup];
         alignas(64) double fed[kFedRing][2];
-        // The outputs, each group of eight in a row.
-        alignas(64) double out[kOutRing][2];
+        // The [left, right] outputs, each group of eight frames in a row
+        // (outputOf).
+        alignas(64) double out[2 * kOutRing];
         // A group of outputs on the 32-bit path, as [left, right] floats.
         alignas(64) float finished[2 * kGroup];
     };
@@ -135,7 +136,7 @@ public:
     }
     // After step t >= kLag, with its [left, right] output of frame t - kLag.
     VASKEL2_INLINE void emit(int t, __m128d last) {
-        _mm_store_pd(rings->out[slotOf(t - kLag)], last);
+        _mm_store_pd(outputOf(t - kLag), last);
         if (t == end - 1)
             for (; unfinished < frames; unfinished += kGroup) finishGroup(unfinished);
     }
@@ -154,7 +155,7 @@ public:
             groupWork(t);
             for (int n = t; n < t + kGroup; ++n) {
                 advanceNoise(n);
-                _mm_store_pd(rings->out[slotOf(n - kLag)],
+                _mm_store_pd(outputOf(n - kLag),
                              step(_mm_load_pd(rings->fed[n % kFedRing])));
             }
         }
@@ -183,6 +184,7 @@ private:
         return static_cast<__mmask8>(n >= kGroup ? 0xFF : (1u << n) - 1);
     }
 
+    double* outputOf(int m) { return rings->out + 2 * slotOf(m); }
     uint64_t& stateOf(int n) { return rings->states[groupOf(n) % kStateGroups][n % kGroup]; }
     VASKEL2_INLINE void advanceNoise(int t) {
         stateOf(t + kAhead) = ahead;
@@ -279,7 +281,7 @@ private:
             storeEight(out0 + first, _mm512_maskz_extractf32x8_ps(0xFF, channels, 0), count);
             storeEight(out1 + first, _mm512_maskz_extractf32x8_ps(0xFF, channels, 1), count);
         } else {
-            const double* ring = rings->out[slotOf(first)];
+            const double* ring = outputOf(first);
             const __m512d low = _mm512_load_pd(ring), high = _mm512_load_pd(ring + 8);
             storeEight(out0 + first,
                        _mm512_permutex2var_pd(low, _mm512_load_si512(k.leftOfPairs), high), count);
@@ -313,7 +315,7 @@ private:
     template <int h>
     VASKEL2_INLINE void finishHalf(int first) {
         const GroupConstants& k = groupConstantsHere();
-        double* ring = rings->out[slotOf(first)] + 8 * h;
+        double* ring = outputOf(first) + 8 * h;
         const __m512d pairs = _mm512_load_pd(ring);
         if constexpr (kDither) {
             // The states after frames first .. first + 7: those of the frames
@@ -341,7 +343,7 @@ private:
 
     // Frame 0, whose output group holds no other frame.
     void finishFirstFrame() {
-        const __m128d last = _mm_load_pd(rings->out[slotOf(0)]);
+        const __m128d last = _mm_load_pd(outputOf(0));
         if constexpr (kDither) {
             const uint64_t after = stateOf(1);
             const __m128d v =
