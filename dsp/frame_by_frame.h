@@ -19,6 +19,23 @@
 namespace dsp {
 namespace {
 
+// Frame n's [left, right] output written: on the 32-bit path dithered with
+// the states after its step (noisePair), then no subnormal in either width.
+template <class Sample>
+inline VASKEL2_INLINE void writeFrame(Sample* out0, Sample* out1, int n, __m128d last,
+                                      uint64_t advanced) {
+    if constexpr (sizeof(Sample) == sizeof(float)) {
+        const __m128d v = ditherPair(last, _mm_set_epi64x(0, static_cast<int64_t>(advanced)));
+        const __m128 f = zeroSubnormalFloats(_mm_cvtpd_ps(v));
+        out0[n] = _mm_cvtss_f32(f);
+        out1[n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+    } else {
+        const __m128d v = zeroSubnormalPair(last);
+        out0[n] = _mm_cvtsd_f64(v);
+        out1[n] = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+    }
+}
+
 // Step t takes frame t (while there is one) and, from step kLag on, gives
 // frame t - kLag.
 template <class Sample, int kLag>
@@ -59,17 +76,9 @@ public:
     // After step t >= kLag, with its [left, right] output.
     VASKEL2_INLINE void emit(int t, __m128d last) {
         const int n = t - kLag;
-        if constexpr (kDither) {
-            const __m128d v =
-                ditherPair(last, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&ring(n))));
-            const __m128 f = zeroSubnormalFloats(_mm_cvtpd_ps(v));
-            out0[n] = _mm_cvtss_f32(f);
-            out1[n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
-        } else {
-            const __m128d v = zeroSubnormalPair(last);
-            out0[n] = _mm_cvtsd_f64(v);
-            out1[n] = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
-        }
+        uint64_t advanced = 0;  // the dither's states: the 32-bit path keeps them
+        if constexpr (kDither) advanced = ring(n);
+        writeFrame(out0, out1, n, last, advanced);
     }
 
     // Runs step(fed) for steps t .. stop - 1, all before the last frame.
@@ -83,8 +92,7 @@ public:
 
     // After the block's last step: the noise states where it ends.
     void finish() {
-        noise[0] = static_cast<uint32_t>(feedNoise),
-        noise[1] = static_cast<uint32_t>(feedNoise >> 32);
+        splitNoisePair(feedNoise, noise);
     }
 
 private:

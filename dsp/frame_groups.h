@@ -34,6 +34,7 @@
 
 #include "dsp/dither.h"
 #include "dsp/frame_by_frame.h"
+#include "dsp/no_subnormal.h"
 #include "dsp/noise.h"
 #include "dsp/stage_lanes.h"
 
@@ -66,8 +67,8 @@ inline constexpr GroupConstants kGroupConstants = {
     kSubstitutionScale,
     kDitherCentre,
     kDitherScale,
-    2.2250738585072014e-308,
-    1.17549435e-38f,
+    kSmallestNormalDouble,
+    kSmallestNormalFloat,
     0x7FFFFFFF,
     0x7FF0000000000000,
     int64_t(63) << 52,
@@ -166,8 +167,7 @@ public:
     }
 
     void finish() {
-        const uint64_t after = stateOf(frames);
-        noise[0] = static_cast<uint32_t>(after), noise[1] = static_cast<uint32_t>(after >> 32);
+        splitNoisePair(stateOf(frames), noise);
     }
 
 private:
@@ -343,19 +343,7 @@ private:
 
     // Frame 0, whose output group holds no other frame.
     void finishFirstFrame() {
-        const __m128d last = _mm_load_pd(outputOf(0));
-        if constexpr (kDither) {
-            const uint64_t after = stateOf(1);
-            const __m128d v =
-                ditherPair(last, static_cast<uint32_t>(after), static_cast<uint32_t>(after >> 32));
-            const __m128 f = zeroSubnormalFloats(_mm_cvtpd_ps(v));
-            out0[0] = _mm_cvtss_f32(f);
-            out1[0] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
-        } else {
-            const __m128d v = zeroSubnormalPair(last);
-            out0[0] = _mm_cvtsd_f64(v);
-            out1[0] = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
-        }
+        writeFrame(out0, out1, 0, _mm_load_pd(outputOf(0)), stateOf(1));
     }
 
     Rings* rings;

@@ -12,11 +12,14 @@
 
 namespace dsp {
 
+constexpr float kSmallestNormalFloat = 1.17549435e-38f;
+constexpr double kSmallestNormalDouble = 2.2250738585072014e-308;
+
 // Clears the magnitude bits of every lane below the smallest normal float.
 static inline __m128 zeroSubnormalFloats(__m128 v) {
     const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 magnitude = _mm_and_ps(v, magnitudeMask);
-    const __m128 below = _mm_cmplt_ps(magnitude, _mm_set1_ps(1.17549435e-38f));
+    const __m128 below = _mm_cmplt_ps(magnitude, _mm_set1_ps(kSmallestNormalFloat));
     return _mm_andnot_ps(_mm_and_ps(below, magnitudeMask), v);
 }
 
@@ -24,7 +27,7 @@ static inline __m128 zeroSubnormalFloats(__m128 v) {
 static inline __m128d zeroSubnormalPair(__m128d v) {
     const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
     const __m128d magnitude = _mm_and_pd(v, magnitudeMask);
-    const __m128d below = _mm_cmplt_pd(magnitude, _mm_set1_pd(2.2250738585072014e-308));
+    const __m128d below = _mm_cmplt_pd(magnitude, _mm_set1_pd(kSmallestNormalDouble));
     return _mm_andnot_pd(_mm_and_pd(below, magnitudeMask), v);
 }
 

@@ -27,6 +27,12 @@ static inline void advanceNoise(uint32_t& state) {
 // move into the other half are masked off, so that the step stays integer
 // work on one register, which GCC does not pair into a vector register
 // beside the signal path's vector work.
+static inline uint64_t noisePair(uint32_t left, uint32_t right) {
+    return left | uint64_t(right) << 32;
+}
+static inline void splitNoisePair(uint64_t states, uint32_t noise[2]) {
+    noise[0] = static_cast<uint32_t>(states), noise[1] = static_cast<uint32_t>(states >> 32);
+}
 static inline uint64_t advanceNoisePair(uint64_t s) {
 #if defined(__x86_64__)
     s ^= (s << 13) & 0xFFFFE000FFFFE000;
@@ -37,11 +43,8 @@ static inline uint64_t advanceNoisePair(uint64_t s) {
     uint32_t left = static_cast<uint32_t>(s), right = static_cast<uint32_t>(s >> 32);
     advanceNoise(left);
     advanceNoise(right);
-    return left | uint64_t(right) << 32;
+    return noisePair(left, right);
 #endif
-}
-static inline uint64_t noisePair(uint32_t left, uint32_t right) {
-    return left | uint64_t(right) << 32;
 }
 
 // Inputs this close to silence are replaced by noise of about 1e-17 x 2^32.

@@ -133,6 +133,19 @@ TEST(Processing, PassThroughMatchesTheReferenceAtEveryChunkBoundary) {
 TEST(Processing, StaysWithinBuffersThatEndAtAnInaccessiblePage) {
     PluginLibrary library(pluginPath());
     ASSERT_TRUE(library.loaded());
+    // compare(subject, reference) on a new instance behind page-end buffers
+    // and the transcription, both seeded from seed.
+    auto atPageEnds = [&](uint32_t seed, auto&& compare) {
+        ReferenceEffect reference;
+        std::srand(seed);
+        reference.seedFromRand();
+        std::srand(seed);
+        EffectRecord fx(library);
+        ASSERT_NE(fx.get(), nullptr);
+        PageEndSubject subject(fx);
+        ASSERT_TRUE(subject.ready());
+        compare(subject, reference);
+    };
     std::vector<int> lengths;
     for (int n = 1; n <= 33; ++n) lengths.push_back(n);
     for (int n : {63, 64, 65, 4095, 4096}) lengths.push_back(n);
@@ -142,25 +155,13 @@ TEST(Processing, StaysWithinBuffersThatEndAtAnInaccessiblePage) {
     for (const auto& setting : settings) {
         SCOPED_TRACE("Lowpass " + std::to_string(setting.lowpass) + ", Hipass " +
                      std::to_string(setting.hipass));
-        ReferenceEffect reference;
-        std::srand(11);
-        reference.seedFromRand();
-        std::srand(11);
-        EffectRecord fx(library);
-        ASSERT_NE(fx.get(), nullptr);
-        PageEndSubject atPageEnds(fx);
-        ASSERT_TRUE(atPageEnds.ready());
-        atPageEnds.setParameters(setting.lowpass, setting.hipass);
-        reference.lowpass = setting.lowpass, reference.hipass = setting.hipass;
-        EXPECT_EQ(compareBlockLengths(atPageEnds, reference, 11, lengths), "");
+        atPageEnds(11, [&](PageEndSubject& subject, ReferenceEffect& reference) {
+            subject.setParameters(setting.lowpass, setting.hipass);
+            reference.lowpass = setting.lowpass, reference.hipass = setting.hipass;
+            EXPECT_EQ(compareBlockLengths(subject, reference, 11, lengths), "");
+        });
     }
-    ReferenceEffect reference;
-    std::srand(12);
-    reference.seedFromRand();
-    std::srand(12);
-    EffectRecord fx(library);
-    ASSERT_NE(fx.get(), nullptr);
-    PageEndSubject atPageEnds(fx);
-    ASSERT_TRUE(atPageEnds.ready());
-    EXPECT_EQ(compareRandomSession(atPageEnds, reference, 12), "");
+    atPageEnds(12, [](PageEndSubject& subject, ReferenceEffect& reference) {
+        EXPECT_EQ(compareRandomSession(subject, reference, 12), "");
+    });
 }
